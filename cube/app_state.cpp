@@ -1,0 +1,8 @@
+#include "cube/app_state.h"
+
+namespace vextora {
+
+AppState app;
+MainWindowControls controls;
+
+} // namespace vextora
