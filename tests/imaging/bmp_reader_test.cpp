@@ -1,0 +1,395 @@
+#include "imaging/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vextora;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Picture = std::vector<std::vector<BgrColor>>; // top row first
+
+constexpr BgrColor kRed { 0, 0, 255 }, kGreen { 0, 255, 0 }, kBlue { 255, 0, 0 };
+constexpr BgrColor kWhite { 255, 255, 255 }, kBlack { 0, 0, 0 }, kOrange { 30, 140, 200 };
+
+// 3 x 2, every pixel different and red far from blue: a flip, a B/R swap or
+// an off-by-one in the rows shows.
+const Picture kSmall = { { kRed, kGreen, kBlue }, { kWhite, kBlack, kOrange } };
+
+enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+
+struct BmpSpec {
+    uint32_t headerSize = 40;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bitCount = 24;
+    uint32_t compression = kRgb;
+    std::vector<uint32_t> masks {}; // red, green, blue, alpha
+    std::vector<uint32_t> palette {}; // 0xRRGGBB
+    uint32_t colorsUsed = 0;
+    Bytes pixels {};
+    std::optional<uint32_t> pixelOffset {}; // default: right after the colour table
+};
+
+void put(Bytes& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+Bytes buildBmp(const BmpSpec& spec)
+{
+    const bool core = spec.headerSize == 12;
+    Bytes out = { 'B', 'M' };
+    put(out, 0, 4); // bfSize, set below
+    put(out, 0, 4);
+    put(out, 0, 4); // bfOffBits, set below
+    put(out, spec.headerSize, 4);
+    if (core) {
+        put(out, spec.width, 2), put(out, spec.height, 2), put(out, 1, 2), put(out, spec.bitCount, 2);
+    } else {
+        put(out, uint32_t(spec.width), 4), put(out, uint32_t(spec.height), 4), put(out, 1, 2), put(out, spec.bitCount, 2);
+        put(out, spec.compression, 4), put(out, spec.pixels.size(), 4), put(out, 2835, 4), put(out, 2835, 4);
+        put(out, spec.colorsUsed, 4), put(out, 0, 4);
+        for (size_t i = 0; i < 4 && 14 + spec.headerSize >= out.size() + 4; ++i)
+            put(out, i < spec.masks.size() ? spec.masks[i] : 0, 4);
+        out.resize(14 + spec.headerSize);
+        if (spec.headerSize == 40)
+            for (uint32_t mask : spec.masks)
+                put(out, mask, 4);
+    }
+    for (uint32_t color : spec.palette)
+        put(out, color, core ? 3 : 4);
+    const uint32_t pixelOffset = spec.pixelOffset.value_or(uint32_t(out.size()));
+    if (out.size() < pixelOffset)
+        out.resize(pixelOffset);
+    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    for (int i = 0; i < 4; ++i)
+        out[2 + i] = uint8_t(out.size() >> (8 * i)), out[10 + i] = uint8_t(pixelOffset >> (8 * i));
+    return out;
+}
+
+// Rows as stored (first stored row first), each value packed at `bitCount`
+// bits (24 bits: 0xRRGGBB; 16 and 32: little-endian words; below 8: the
+// leftmost pixel in the high bits), rows padded to 4 bytes.
+Bytes packRows(int bitCount, const std::vector<std::vector<uint32_t>>& rows)
+{
+    Bytes out;
+    for (const auto& row : rows) {
+        Bytes line((row.size() * bitCount + 31) / 32 * 4, 0);
+        for (size_t x = 0; x < row.size(); ++x) {
+            if (bitCount >= 16) {
+                for (int i = 0; i < bitCount / 8; ++i)
+                    line[x * bitCount / 8 + i] = uint8_t(row[x] >> (8 * i));
+            } else {
+                const size_t bit = x * bitCount;
+                line[bit / 8] |= uint8_t(row[x] << (8 - bitCount - bit % 8));
+            }
+        }
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+void expectPicture(DibImage* image, const Picture& expected, const std::string& name)
+{
+    ASSERT_NE(image, nullptr) << name;
+    ASSERT_EQ(image->height, int(expected.size())) << name;
+    ASSERT_EQ(image->width, int(expected[0].size())) << name;
+    for (int y = 0; y < image->height; ++y) {
+        const uint8_t* row = dibRow(*image, y);
+        for (int x = 0; x < image->width; ++x)
+            EXPECT_EQ((BgrColor { row[3 * x], row[3 * x + 1], row[3 * x + 2] }), expected[y][x]) << name << " at " << x << ", " << y;
+        for (int i = 3 * image->width; i < image->bytesPerLine; ++i)
+            EXPECT_EQ(row[i], 0) << name << ": padding of row " << y;
+    }
+}
+
+DibImage* decode(const Bytes& file) { return decodeBmp(file.data(), file.size()); }
+
+struct ReadCase {
+    const char* name;
+    Bytes file;
+    Picture expected;
+};
+
+void expectDecodes(const ReadCase& c)
+{
+    DibImage* image = decode(c.file);
+    expectPicture(image, c.expected, c.name);
+    if (image)
+        freeDibImage(image);
+}
+
+std::vector<ReadCase> wellFormedFiles()
+{
+    // kSmall at each depth, bottom row stored first unless the height is negative.
+    const std::vector<std::vector<uint32_t>> rgb = { { 0xffffff, 0x000000, 0xc88c1e }, { 0xff0000, 0x00ff00, 0x0000ff } };
+    const std::vector<std::vector<uint32_t>> rgbTopDown = { rgb[1], rgb[0] };
+    const std::vector<std::vector<uint32_t>> bgra = { { 0x00ffffff, 0x00000000, 0x00c88c1e }, { 0x00ff0000, 0x0000ff00, 0x000000ff } };
+    const std::vector<std::vector<uint32_t>> rgba = { { 0xffffff, 0x000000, 0x1e8cc8 }, { 0x0000ff, 0x00ff00, 0xff0000 } };
+    const std::vector<uint32_t> palette = { 0x000000, 0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0xc88c1e };
+    const std::vector<std::vector<uint32_t>> indices = { { 4, 0, 5 }, { 1, 2, 3 } };
+
+    // 5-6-5 and 5-5-5 with a middle colour each, widened by scaling (16 of 31 -> 132, 32 of 63 -> 130).
+    const std::vector<std::vector<uint32_t>> rgb565 = { { 0xffff, 0x0000, 0x8410 }, { 0xf800, 0x07e0, 0x001f } };
+    const Picture small565 = { { kRed, kGreen, kBlue }, { kWhite, kBlack, { 132, 130, 132 } } };
+    const std::vector<std::vector<uint32_t>> rgb555 = { { 0x7fff, 0x0000, 0x061e }, { 0x7c00, 0x03e0, 0x001f } };
+    const Picture small555 = { { kRed, kGreen, kBlue }, { kWhite, kBlack, { 247, 132, 8 } } };
+
+    // A 9-pixel-wide 1-bit picture crosses a byte; an 8-bit one with three
+    // colours in its table reads any other index as black.
+    const Picture oneBit = { { kWhite, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kWhite }, { kBlue, kWhite, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue } };
+    const Bytes oneBitRows = packRows(1, { { 1, 0, 1, 1, 1, 1, 1, 1, 1 }, { 0, 1, 1, 1, 1, 1, 1, 1, 0 } });
+
+    return {
+        { "V5 24-bit", buildBmp({ .headerSize = 124, .width = 3, .height = 2, .pixels = packRows(24, rgb) }), kSmall },
+        { "V5 32-bit BGRA masks, transparent pixels keep their colour",
+            buildBmp({ .headerSize = 124, .width = 3, .height = 2, .bitCount = 32, .compression = kBitFields, .masks = { 0xff0000, 0xff00, 0xff, 0xff000000 }, .pixels = packRows(32, bgra) }), kSmall },
+        { "V5 32-bit RGBA masks", buildBmp({ .headerSize = 124, .width = 3, .height = 2, .bitCount = 32, .compression = kBitFields, .masks = { 0xff, 0xff00, 0xff0000, 0xff000000 }, .pixels = packRows(32, rgba) }), kSmall },
+        { "V5 32-bit without bit fields ignores the header's masks",
+            buildBmp({ .headerSize = 124, .width = 3, .height = 2, .bitCount = 32, .masks = { 0xff, 0xff00, 0xff0000 }, .pixels = packRows(32, bgra) }), kSmall },
+        { "V4 16-bit 5-6-5", buildBmp({ .headerSize = 108, .width = 3, .height = 2, .bitCount = 16, .compression = kBitFields, .masks = { 0xf800, 0x07e0, 0x001f }, .pixels = packRows(16, rgb565) }), small565 },
+        { "info 16-bit 5-6-5, masks after the header",
+            buildBmp({ .width = 3, .height = 2, .bitCount = 16, .compression = kBitFields, .masks = { 0xf800, 0x07e0, 0x001f }, .pixels = packRows(16, rgb565) }), small565 },
+        { "info 16-bit default 5-5-5", buildBmp({ .width = 3, .height = 2, .bitCount = 16, .pixels = packRows(16, rgb555) }), small555 },
+        { "info 24-bit top-down", buildBmp({ .width = 3, .height = -2, .pixels = packRows(24, rgbTopDown) }), kSmall },
+        { "info 8-bit", buildBmp({ .width = 3, .height = 2, .bitCount = 8, .palette = palette, .pixels = packRows(8, indices) }), kSmall },
+        { "info 8-bit, three colours in the table", buildBmp({ .width = 3, .height = 2, .bitCount = 8, .palette = { 0x0000ff, 0xff0000, 0x00ff00 }, .colorsUsed = 3, .pixels = packRows(8, { { 2, 7, 255 }, { 0, 1, 3 } }) }),
+            { { kBlue, kRed, kBlack }, { kGreen, kBlack, kBlack } } },
+        { "info 8-bit, table cut short by the pixels", buildBmp({ .width = 3, .height = 2, .bitCount = 8, .palette = { 0x0000ff, 0xff0000 }, .pixels = packRows(8, { { 1, 2, 0 }, { 0, 3, 1 } }) }),
+            { { kBlue, kBlack, kRed }, { kRed, kBlack, kBlue } } },
+        { "info 4-bit", buildBmp({ .width = 3, .height = 2, .bitCount = 4, .palette = palette, .pixels = packRows(4, indices) }), kSmall },
+        { "info 1-bit, 9 wide", buildBmp({ .width = 9, .height = 2, .bitCount = 1, .palette = { 0xffffff, 0x0000ff }, .pixels = oneBitRows }), oneBit },
+        { "core 24-bit", buildBmp({ .headerSize = 12, .width = 3, .height = 2, .pixels = packRows(24, rgb) }), kSmall },
+        { "core 8-bit, three-byte table entries", buildBmp({ .headerSize = 12, .width = 3, .height = 2, .bitCount = 8, .palette = palette, .pixels = packRows(8, indices) }), kSmall },
+        { "pixels placed after a gap", buildBmp({ .width = 3, .height = 2, .pixels = packRows(24, rgb), .pixelOffset = 200 }), kSmall },
+    };
+}
+
+// RLE pictures on the table 0 black, 1 red, 2 green, 3 blue, 4 white; lines
+// are stored bottom line first.
+const std::vector<uint32_t> kRlePalette = { 0x000000, 0xff0000, 0x00ff00, 0x0000ff, 0xffffff };
+
+constexpr uint8_t kRle8Codes[] = {
+    0x02, 0x01, 0x00, 0x03, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00, // 2 red, absolute green blue white + pad, end of line
+    0x01, 0x03, 0x00, 0x02, 0x02, 0x01, // 1 blue, delta 2 right 1 down
+    0x02, 0x04, 0x00, 0x00, // 2 white, end of line
+    0x05, 0x02, 0x00, 0x01, // 5 green, end of bitmap
+};
+static_assert(sizeof kRle8Codes == 24);
+
+constexpr uint8_t kRle4Codes[] = {
+    0x05, 0x12, 0x00, 0x00, // red green red green red, end of line
+    0x00, 0x02, 0x01, 0x00, // delta 1 right
+    0x00, 0x03, 0x34, 0x10, // absolute blue white red
+    0x01, 0x20, 0x00, 0x00, // 1 green, end of line
+    0x00, 0x05, 0x12, 0x34, 0x10, 0x00, // absolute red green blue white red + pad
+    0x00, 0x01, // end of bitmap
+};
+static_assert(sizeof kRle4Codes == 24);
+
+Bytes rleFile(uint32_t compression, int width, int height, const Bytes& codes)
+{
+    return buildBmp({ .width = width, .height = height, .bitCount = uint16_t(compression == kRle8 ? 8 : 4), .compression = compression, .palette = kRlePalette, .pixels = codes });
+}
+
+std::vector<ReadCase> rleFiles()
+{
+    return {
+        { "RLE8 with end of line, delta, absolute run", rleFile(kRle8, 5, 4, Bytes(std::begin(kRle8Codes), std::end(kRle8Codes))),
+            { { kGreen, kGreen, kGreen, kGreen, kGreen }, { kBlack, kBlack, kBlack, kWhite, kWhite }, { kBlue, kBlack, kBlack, kBlack, kBlack }, { kRed, kRed, kGreen, kBlue, kWhite } } },
+        { "RLE4 with end of line, delta, absolute runs", rleFile(kRle4, 5, 3, Bytes(std::begin(kRle4Codes), std::end(kRle4Codes))),
+            { { kRed, kGreen, kBlue, kWhite, kRed }, { kBlack, kBlue, kWhite, kRed, kGreen }, { kRed, kGreen, kRed, kGreen, kRed } } },
+        { "RLE8 top-down", buildBmp({ .width = 2, .height = -2, .bitCount = 8, .compression = kRle8, .palette = kRlePalette, .pixels = { 0x02, 0x01, 0x00, 0x00, 0x02, 0x03, 0x00, 0x01 } }),
+            { { kRed, kRed }, { kBlue, kBlue } } },
+    };
+}
+
+} // namespace
+
+TEST(BmpReader, ReadsEveryHeaderDepthAndCompression)
+{
+    for (const auto& cases : { wellFormedFiles(), rleFiles() }) {
+        for (const ReadCase& c : cases)
+            expectDecodes(c);
+    }
+}
+
+TEST(BmpReader, BitFieldsOfAnyWidth)
+{
+    // 10-bit fields keep their top 8 bits; a zero mask reads 0; a mask of
+    // all 32 bits is one field as wide as the pixel.
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> masks;
+        uint32_t pixel;
+        BgrColor expected;
+    };
+    const Case cases[] = {
+        { "10-10-10", { 0x3ff00000, 0x000ffc00, 0x000003ff }, (0x3ffu << 20) | (0x200u << 10) | 0x004, { 1, 128, 255 } },
+        { "green mask zero", { 0x00ff0000, 0, 0x000000ff }, 0x00ffffff, { 255, 0, 255 } },
+        { "all masks zero", { 0, 0, 0 }, 0xffffffff, kBlack },
+        { "red takes the whole pixel", { 0xffffffff, 0, 0 }, 0xab000000, { 0, 0, 0xab } },
+        { "one-bit fields", { 0x4, 0x2, 0x1 }, 0x6, { 0, 255, 255 } },
+    };
+    for (const Case& c : cases)
+        expectDecodes({ c.name, buildBmp({ .headerSize = 124, .width = 1, .height = 1, .bitCount = 32, .compression = kBitFields, .masks = c.masks, .pixels = packRows(32, { { c.pixel } }) }), { { c.expected } } });
+}
+
+// A whole 1 x 1 24-bit file holding one red pixel, and the same with one
+// header field changed to a lie.
+constexpr uint8_t kOneRedPixel[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // bfType, bfSize, reserved, bfOffBits
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, // biSize, biWidth, biHeight, biPlanes, biBitCount
+    0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // biCompression ... biClrImportant
+    0x00, 0x00, 0xff, 0x00, // the pixel, padded
+};
+static_assert(sizeof kOneRedPixel == 58);
+
+TEST(BmpReader, RefusesBrokenAndHostileHeaders)
+{
+    const Bytes valid(std::begin(kOneRedPixel), std::end(kOneRedPixel));
+    expectDecodes({ "the file every case below breaks", valid, { { kRed } } });
+
+    struct Patch {
+        size_t offset;
+        uint32_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+    };
+    const Case cases[] = {
+        { "not BM", { { 0, 0x0000'4d42 ^ 0x0101 } } },
+        { "unknown header size", { { 14, 20 } } },
+        { "header larger than the file", { { 14, 124 } } },
+        { "width 0", { { 18, 0 } } },
+        { "negative width", { { 18, 0xffff'fffd } } },
+        { "height 0", { { 22, 0 } } },
+        { "height INT_MIN", { { 22, 0x8000'0000 } } },
+        { "65536 x 65536", { { 18, 65536 }, { 22, 65536 } } },
+        { "just over the largest picture", { { 18, 16385 }, { 22, 16384 } } },
+        { "widest int, one row", { { 18, 0x7fff'ffff } } },
+        { "pixels at the end of the file", { { 10, 58 } } },
+        { "pixels far beyond the file", { { 10, 0xffff'ffff } } },
+        { "pixels inside the header", { { 10, 10 } } },
+        { "2 bits a pixel", { { 28, 2 } } },
+        { "0 bits a pixel", { { 28, 0 } } },
+        { "64 bits a pixel", { { 28, 64 } } },
+        { "JPEG inside", { { 30, 4 } } },
+        { "RLE8 claimed for 24 bits", { { 30, kRle8 } } },
+        { "RLE4 claimed for 24 bits", { { 30, kRle4 } } },
+        { "bit fields claimed for 24 bits", { { 30, kBitFields } } },
+        { "bit-field masks beyond the end of the file", { { 28, 32 }, { 30, kBitFields } } },
+    };
+    for (const Case& c : cases) {
+        Bytes file = valid;
+        for (const Patch& patch : c.patches)
+            for (int i = 0; i < 4; ++i)
+                file[patch.offset + i] = uint8_t(patch.value >> (8 * i));
+        EXPECT_EQ(decode(file), nullptr) << c.name;
+    }
+
+    for (size_t length : { 0, 1, 2, 14, 17, 18, 53, 54 })
+        EXPECT_EQ(decodeBmp(kOneRedPixel, length), nullptr) << "cut after " << length << " bytes";
+    EXPECT_EQ(decodeBmp(nullptr, 100), nullptr);
+}
+
+TEST(BmpReader, FileEndingInsidePixelsKeepsWhatIsThere)
+{
+    // kSmall bottom-up: the bottom row and one pixel of the top row are in the file.
+    Bytes file = buildBmp({ .width = 3, .height = 2, .pixels = packRows(24, { { 0xffffff, 0x000000, 0xc88c1e }, { 0xff0000, 0x00ff00, 0x0000ff } }) });
+    file.resize(file.size() - 12 + 5);
+    expectDecodes({ "uncompressed", file, { { kRed, kBlack, kBlack }, kSmall[1] } });
+
+    Bytes rle = rleFile(kRle8, 5, 4, Bytes(std::begin(kRle8Codes), std::end(kRle8Codes)));
+    rle.resize(rle.size() - sizeof kRle8Codes + 6); // ends inside the absolute run, after green and blue
+    const std::vector<BgrColor> blackLine(5, kBlack);
+    expectDecodes({ "RLE8", rle, { blackLine, blackLine, blackLine, { kRed, kRed, kGreen, kBlue, kBlack } } });
+}
+
+TEST(BmpReader, RunsStayInsideThePicture)
+{
+    const BgrColor k = kBlack;
+    const ReadCase cases[] = {
+        { "RLE8 run and absolute run past the line end are clipped",
+            rleFile(kRle8, 3, 2, { 0x05, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x02, 0x03, 0x01, 0x04, 0x00, 0x01 }),
+            { { kGreen, kBlue, kGreen }, { kRed, kRed, kRed } } },
+        { "RLE4 run past the line end is clipped", rleFile(kRle4, 3, 2, { 0x07, 0x12, 0x00, 0x00, 0x02, 0x33, 0x00, 0x01 }), { { kBlue, kBlue, k }, { kRed, kGreen, kRed } } },
+        { "delta past the right edge drops the rest of the line", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x09, 0x00, 0x02, 0x02, 0x00, 0x00, 0x01, 0x03 }),
+            { { kBlue, k, k }, { kRed, k, k } } },
+        { "delta below the picture ends it", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x03, 0x02 }), { { k, k, k }, { kRed, k, k } } },
+        { "lines past the last one end it", rleFile(kRle8, 2, 1, { 0x00, 0x00, 0x00, 0x00, 0x02, 0x04 }), { { k, k } } },
+        { "delta cut off by the end of the file", rleFile(kRle8, 2, 1, { 0x01, 0x04, 0x00, 0x02, 0x01 }), { { kWhite, k } } },
+        { "no end of bitmap", rleFile(kRle8, 2, 1, { 0x01, 0x04 }), { { kWhite, k } } },
+        { "index beyond the table is black", rleFile(kRle8, 2, 1, { 0x01, 0xc8, 0x01, 0x01 }), { { k, kRed } } },
+    };
+    for (const ReadCase& c : cases)
+        expectDecodes(c);
+}
+
+// Under the sanitizers: no cut or damaged byte of a real file may make the
+// reader touch memory it doesn't own, loop or overflow.
+TEST(BmpReader, SurvivesEveryCutAndDamagedHeaderByte)
+{
+    for (const auto& cases : { wellFormedFiles(), rleFiles() }) {
+        for (const ReadCase& c : cases) {
+            for (size_t length = 0; length <= c.file.size(); ++length) {
+                Bytes cut(c.file.begin(), c.file.begin() + length); // its own allocation, so reading past it is caught
+                if (DibImage* image = decode(cut))
+                    freeDibImage(image);
+            }
+            for (size_t offset = 0; offset < std::min<size_t>(c.file.size(), 160); ++offset) {
+                if (offset == 20 || offset == 24 || offset == 25)
+                    continue; // high bytes of the size: they only make huge pictures of little data, slow and legal
+                for (uint8_t value : { 0x00, 0x01, 0x7f, 0x80, 0xff }) {
+                    Bytes damaged = c.file;
+                    damaged[offset] = value;
+                    if (DibImage* image = decode(damaged)) {
+                        EXPECT_GE(image->width, 1) << c.name;
+                        EXPECT_GE(image->height, 1) << c.name;
+                        freeDibImage(image);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(BmpReader, ReadsFilesAndSaysWhyNot)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bmp_reader_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const Bytes& bytes) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
+
+    std::string reason = "untouched";
+    DibImage* image = readBmpFile(write("small.bmp", wellFormedFiles()[0].file), &reason);
+    expectPicture(image, kSmall, "from a file");
+    if (image)
+        freeDibImage(image);
+    EXPECT_EQ(reason, "untouched");
+
+    EXPECT_EQ(readBmpFile("sample.bmp-that-is-not-here/sample.bmp", &reason), nullptr);
+    EXPECT_EQ(reason, "Unable to open 'sample.bmp-that-is-not-here/sample.bmp', in ReadDIB");
+    EXPECT_EQ(readBmpFile(folder.string(), &reason), nullptr);
+    EXPECT_EQ(reason, "Unable to open '" + folder.string() + "', in ReadDIB");
+
+    const std::string text = write("notes.bmp", { 'h', 'e', 'l', 'l', 'o' });
+    EXPECT_EQ(readBmpFile(text, &reason), nullptr);
+    EXPECT_NE(reason.find("'" + text + "'"), std::string::npos) << reason;
+    EXPECT_EQ(readBmpFile(text), nullptr);
+
+    std::filesystem::remove_all(folder);
+}
