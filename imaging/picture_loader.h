@@ -12,8 +12,10 @@
 namespace vextora {
 
 // Registers the library's functions by name; opens nothing yet. Called once
-// at start-up, before the main window is built.
-void registerPictureLoader();
+// at start-up, before the main window is built (loadImageFile registers with
+// the default name if nobody did). Registering again forgets every binding;
+// tests use it to name a library that is missing or lacks functions.
+void registerPictureLoader(const std::string& libraryName = "libfreeimage.so.3");
 
 // A new image owned by the caller, or nullptr when the file can't be read.
 DibImage* loadImageFile(const std::string& fileName);
