@@ -1,5 +1,6 @@
 #include "imaging/picture_loader.h"
 
+#include "imaging/bmp_reader.h"
 #include "imaging/dib_conversion.h"
 #include "imaging/fatal_error.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 // FreeImage's own numbers.
 constexpr int kFormatUnknown = -1;
+constexpr int kFormatBmp = 0;
 constexpr int kFormatJpeg = 2;
 constexpr int kJpegExifRotate = 0x0008; // apply the EXIF orientation while loading
 constexpr int kTypeBitmap = 1;          // FIT_BITMAP: 1 to 32 bits per pixel
@@ -109,6 +111,7 @@ DibImage* decodeWithFreeImage(const std::string& fileName)
     const char* name = fileName.c_str();
 
     int format = fi.getFileType(name, 0);
+    const bool bmpContents = format == kFormatBmp;
     if (format == kFormatUnknown)
         format = fi.getFifFromFilename(name);
     if (format == kFormatUnknown)
@@ -116,8 +119,8 @@ DibImage* decodeWithFreeImage(const std::string& fileName)
 
     // A photo stores how the camera was held; without this it would lie on its side.
     FiBitmap* bitmap = fi.load(format, name, format == kFormatJpeg ? kJpegExifRotate : 0);
-    if (!bitmap)
-        return nullptr;
+    if (!bitmap) // the library refuses V4 and V5 headers and some sound RLE files
+        return bmpContents ? readBmpFile(fileName) : nullptr;
 
     DibSampleType sampleType;
     if (!sampleTypeOf(fi.getImageType(bitmap), sampleType)) {

@@ -1,15 +1,18 @@
 #include "imaging/bmp_reader.h"
+#include "imaging/picture_loader.h"
+#include "support/freeimage_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
 using namespace vextora;
+using fixtures::ScratchDirectory;
+using fixtures::writeFileBytes;
 
 namespace {
 
@@ -366,16 +369,11 @@ TEST(BmpReader, SurvivesEveryCutAndDamagedHeaderByte)
 
 TEST(BmpReader, ReadsFilesAndSaysWhyNot)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bmp_reader_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    auto write = [&](const char* name, const Bytes& bytes) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    };
-
+    ScratchDirectory folder;
+    const std::string small = folder.file("small.bmp");
+    ASSERT_TRUE(writeFileBytes(small, wellFormedFiles()[0].file));
     std::string reason = "untouched";
-    DibImage* image = readBmpFile(write("small.bmp", wellFormedFiles()[0].file), &reason);
+    DibImage* image = readBmpFile(small, &reason);
     expectPicture(image, kSmall, "from a file");
     if (image)
         freeDibImage(image);
@@ -383,13 +381,40 @@ TEST(BmpReader, ReadsFilesAndSaysWhyNot)
 
     EXPECT_EQ(readBmpFile("sample.bmp-that-is-not-here/sample.bmp", &reason), nullptr);
     EXPECT_EQ(reason, "Unable to open 'sample.bmp-that-is-not-here/sample.bmp', in ReadDIB");
-    EXPECT_EQ(readBmpFile(folder.string(), &reason), nullptr);
-    EXPECT_EQ(reason, "Unable to open '" + folder.string() + "', in ReadDIB");
+    EXPECT_EQ(readBmpFile(folder.path(), &reason), nullptr);
+    EXPECT_EQ(reason, "Unable to open '" + folder.path() + "', in ReadDIB");
 
-    const std::string text = write("notes.bmp", { 'h', 'e', 'l', 'l', 'o' });
+    const std::string text = folder.file("notes.bmp");
+    ASSERT_TRUE(writeFileBytes(text, { 'h', 'e', 'l', 'l', 'o' }));
     EXPECT_EQ(readBmpFile(text, &reason), nullptr);
     EXPECT_NE(reason.find("'" + text + "'"), std::string::npos) << reason;
     EXPECT_EQ(readBmpFile(text), nullptr);
+}
 
-    std::filesystem::remove_all(folder);
+// The picture library refuses these sound files; the loader reads them with
+// our reader instead.
+TEST(BmpReader, LoaderFallsBackOnFilesThePictureLibraryRefuses)
+{
+    const std::vector<ReadCase> sound = wellFormedFiles();
+    auto named = [&](std::string_view name) { return *std::find_if(sound.begin(), sound.end(), [&](const ReadCase& c) { return c.name == name; }); };
+    const ReadCase cases[] = {
+        named("V5 24-bit"),
+        named("V4 16-bit 5-6-5"),
+        { "RLE8 whose last line ends with end of line before end of bitmap", rleFile(kRle8, 3, 2, { 0x03, 0x01, 0x00, 0x00, 0x01, 0x03, 0x02, 0x04, 0x00, 0x00, 0x00, 0x01 }),
+            { { kBlue, kWhite, kWhite }, { kRed, kRed, kRed } } },
+    };
+    ScratchDirectory folder;
+    for (const ReadCase& c : cases) {
+        const std::string path = folder.file("picture.bmp");
+        ASSERT_TRUE(writeFileBytes(path, c.file));
+        DibImage* image = loadImageFile(path);
+        expectPicture(image, c.expected, c.name);
+        if (image)
+            freeDibImage(image);
+    }
+
+    // A name that says BMP doesn't make our reader take contents that aren't.
+    const std::string impostor = folder.file("impostor.bmp");
+    ASSERT_TRUE(writeFileBytes(impostor, { 'G', 'I', 'F', '8', '9', 'a', 0, 0 }));
+    EXPECT_EQ(loadImageFile(impostor), nullptr);
 }
