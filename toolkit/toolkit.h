@@ -139,6 +139,9 @@ ScreenSize measureControlSize(ControlId id); // kScreen
 int loadSmallIconFromFile(const std::string& fileName); // an icon id, 0 when there is none
 void assignWindowIcon(ControlId window, int icon);
 
+// A routine run once by the toolkit's clean-up (the end of WinMain, or a fatal error).
+void registerCleanupRoutine(void (*routine)());
+
 // --- ending ---
 // Ends the program with the exit code. In the headless backend this is
 // observable by the test (it unwinds to the test's driver).

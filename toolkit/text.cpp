@@ -1,0 +1,158 @@
+#include "toolkit/text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdlib>
+#include <vector>
+
+namespace vextora {
+
+namespace {
+
+struct LoadedFont {
+    bool searched = false;
+    std::string file;
+    int index = 0;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int pixelHeight = 0;
+};
+
+LoadedFont& loadedFont()
+{
+    static LoadedFont font;
+    return font;
+}
+
+void findFontFile(LoadedFont& font)
+{
+    font.searched = true;
+    if (!FcInit())
+        return;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return;
+    // Tried in this order: the toolkit's face, then the desktop's sans-serif.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("MS Sans Serif"));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            font.file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &font.index);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+}
+
+FT_Face faceAtHeight(int pixelHeight)
+{
+    LoadedFont& font = loadedFont();
+    if (!font.searched)
+        findFontFile(font);
+    if (font.file.empty() || pixelHeight < 1)
+        return nullptr;
+    if (!font.library && FT_Init_FreeType(&font.library) != 0) {
+        font.library = nullptr;
+        return nullptr;
+    }
+    if (!font.face && FT_New_Face(font.library, font.file.c_str(), font.index, &font.face) != 0) {
+        font.face = nullptr;
+        return nullptr;
+    }
+    if (font.pixelHeight != pixelHeight) {
+        if (FT_Set_Pixel_Sizes(font.face, 0, FT_UInt(pixelHeight)) != 0)
+            return nullptr;
+        font.pixelHeight = pixelHeight;
+    }
+    return font.face;
+}
+
+std::vector<char32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<char32_t> codes;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
+        bool valid = length > 1 && i + length <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3f);
+        }
+        if (length == 1 || valid) {
+            codes.push_back(code);
+            i += size_t(length);
+        } else {
+            codes.push_back(lead);
+            ++i;
+        }
+    }
+    return codes;
+}
+
+} // namespace
+
+RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pixelsPerInch)
+{
+    FT_Face face = faceAtHeight(8 * pixelsPerInch / 72);
+    RectBounds area { 0, 0, 0, 0 };
+    if (!face)
+        return area;
+    constexpr BgrColor black { 0, 0, 0 };
+    const long long baseline = (long long)y + (face->size->metrics.ascender >> 6);
+    long long penX = x;
+    for (char32_t code : decodeUtf8(text)) {
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+            continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        const long long left = penX + glyph->bitmap_left, top = baseline - glyph->bitmap_top;
+        if (bitmap.pitch > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                const unsigned char* bits = bitmap.buffer + size_t(row) * size_t(bitmap.pitch);
+                long long py = top + row;
+                if (py < 0 || py >= canvas.bitmap->height)
+                    continue;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    long long px = left + column;
+                    if (!(bits[column / 8] & (0x80 >> (column % 8))) || px < 0 || px >= canvas.bitmap->width)
+                        continue;
+                    plotPixel(canvas, int(px), int(py), black);
+                    area = unite(area, { int(px), int(py), int(px) + 1, int(py) + 1 });
+                }
+            }
+        }
+        penX += (glyph->advance.x + 32) >> 6;
+    }
+    return area;
+}
+
+std::string textFontFile()
+{
+    LoadedFont& font = loadedFont();
+    if (!font.searched)
+        findFontFile(font);
+    return font.file;
+}
+
+void releaseTextFonts()
+{
+    LoadedFont& font = loadedFont();
+    if (font.face)
+        FT_Done_Face(font.face);
+    if (font.library)
+        FT_Done_FreeType(font.library);
+    font.face = nullptr;
+    font.library = nullptr;
+    font.pixelHeight = 0;
+}
+
+} // namespace vextora
