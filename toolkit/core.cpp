@@ -44,7 +44,8 @@ bool isVisible(const Control* control)
         if (control->kind == ControlKind::Window)
             return control->shown;
         if (control->page != kNoControl) {
-            const Control* tabControl = findControl(control->parent);
+            const Control* tab = findControl(control->page);
+            const Control* tabControl = tab ? findControl(tab->parent) : nullptr;
             if (!tabControl || tabControl->selectedTab != control->page)
                 return false;
         }
