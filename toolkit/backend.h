@@ -125,7 +125,9 @@ public:
     [[noreturn]] virtual void endProcess(int exitCode) = 0;
 };
 
-// Installs the backend (not owned; nullptr restores the headless one).
+// Installs the backend (not owned; nullptr restores the headless one) and
+// makes the toolkit's error box the program's fatal error handler. Until
+// then fatal errors keep the imaging layer's default.
 void setBackend(Backend* backend);
 Backend& currentBackend();
 

@@ -28,9 +28,6 @@ ToolkitState& stateInstance()
     endProgram(1);
 }
 
-// The fatal box must be the toolkit's from the program's first instruction on.
-[[maybe_unused]] const bool fatalHandlerInstalled = (setFatalErrorHandler(showFatalError), true);
-
 Control* topWindowOf(Control* control)
 {
     while (control && control->kind != ControlKind::Window)
@@ -151,7 +148,11 @@ Control* findControl(ControlId id)
     return found == controls.end() ? nullptr : &found->second;
 }
 
-void setBackend(Backend* backend) { installedBackend = backend; }
+void setBackend(Backend* backend)
+{
+    installedBackend = backend;
+    setFatalErrorHandler(showFatalError);
+}
 
 Backend& currentBackend() { return installedBackend ? *installedBackend : headlessBackend(); }
 
