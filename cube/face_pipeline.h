@@ -1,9 +1,12 @@
 // Turns the six face pictures into the thirteen net pieces and the octagon
 // and guide-square point lists. Ends the program when the front picture
-// can't be decoded.
+// can't be decoded. Another face that can't be decoded becomes a face of the
+// background colour; a piece that can't be made stays missing, and whoever
+// draws it skips it.
 #pragma once
 
 #include "imaging/dib_image.h"
+#include "toolkit/toolkit.h"
 
 #include <array>
 
@@ -16,5 +19,10 @@ void load_images();
 
 // release_images, init_template, load_images: what every rebuild runs.
 void rebuild_images();
+
+// The octagon's eight corners (clamped to the template) and the guide
+// square's four, for a template of side 2 * template_size + 1.
+PointList octagon_points_for(int template_size);
+PointList guide_points_for(int template_size);
 
 } // namespace vextora

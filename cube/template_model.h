@@ -1,7 +1,11 @@
 // Making and releasing the working images: the template at the checked
 // quality, the eight face-sized blanks, and the drawing surface over the
 // template. The rebuild is always release_images, init_template, load_images.
+// An image belongs to its slot in `app`; a slot releases what it holds before
+// it takes a new image, and an image held by several slots is released once.
 #pragma once
+
+#include "imaging/dib_image.h"
 
 #include <array>
 
@@ -17,5 +21,12 @@ extern const std::array<QualityChoice, 9> quality_choices;
 
 void init_template();
 void release_images();
+
+// Puts `image` (which may be nullptr) into the slot, releasing the slot's old image first.
+void fill_slot(DibImage*& slot, DibImage* image);
+
+// Releases the six source faces in the order front, rear, top, center,
+// left, right; an image held by several of them (the lock) is released once.
+void release_source_images();
 
 } // namespace vextora

@@ -1,0 +1,110 @@
+#include "cube/outputs.h"
+
+#include "cube/app_state.h"
+#include "cube/net_composition.h"
+#include "imaging/bmp_writer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vextora {
+
+EventHandler swatch_repaint_handler = nullptr;
+
+// {surface,{the template's seven fields},p}: a list holding a list is written
+// one element per line.
+static void write_debug_line()
+{
+    const DibImage* image = app.template_image;
+    if (!image) {
+        std::printf("{%d,0,%d}\n", app.template_surface, app.p);
+    } else {
+        std::printf("{\n  %d,\n  {%ju,%ju,%d,%d,%d,%zu,%d},\n  %d\n}\n", app.template_surface,
+            static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(image->handle)),
+            static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(image->bits)),
+            image->width, image->height, image->bytesPerLine, image->bytesTotal, image->padding, app.p);
+    }
+    std::fflush(stdout);
+}
+
+static void save_template()
+{
+    // Read now: the main window stays live while the question is up.
+    const int p = app.p;
+    const bool crop = isChecked(controls.crop_sides_box);
+    const std::string path = getCaptionOrContent(controls.export_edit);
+    const DibImage* image = app.template_image;
+    const int failed = image ? (crop ? writeDibBmp(image, path, p, 0, 7 * p + 1, 8 * p + 1)
+                                     : writeDibBmp(image, path, 0, 0, 8 * p + 1, 8 * p + 1))
+                             : 1;
+    // The user asked for the file: a save that didn't happen must not pass for one.
+    if (failed)
+        showMessageBox("Could not write \"" + path + "\".\nThe template was not saved.", "Vextora!", kMbIconError);
+}
+
+void draw_points(const EventHandlerArgs& args)
+{
+    compose_net();
+    if (std::getenv("vexdebug"))
+        write_debug_line();
+
+    const int p = app.p;
+    const bool crop = isChecked(controls.crop_sides_box);
+    const ScreenSize screen = app.screen_size;
+    // A run started from inside this one's question opens its own preview;
+    // each run closes the one it opened.
+    const ControlId preview = create(ControlKind::Window, "Vextora!", 0, 10, 10, screen.width - 20, screen.height - 20, 0);
+    app.preview_window = preview;
+    applyWindowShowState(preview, "fullscreen");
+
+    const int side = screen.height;
+    if (const DibImage* image = app.template_image) {
+        if (crop)
+            stretchCopyRect(preview, 5, 5, side, side, image->handle, p, 0, 6 * p, 8 * p);
+        else
+            stretchCopyRect(preview, 5, 5, side, side, image->handle, 0, 0, 8 * p, 8 * p);
+    }
+
+    changeDirectory(app.start_dir);
+    if (args.id == controls.preview_button) {
+        if (showMessageBox("save this image?", "Vextora!", kMbYesNo) == kIdYes)
+            save_template();
+    } else {
+        print_template();
+    }
+
+    destroy(preview);
+    if (swatch_repaint_handler)
+        swatch_repaint_handler({ 0, EventId::Click, {} });
+    setEnabledState(controls.send_to_edit_button, 1);
+}
+
+void print_template()
+{
+    if (runPrintDialog(1, 0, 0).empty())
+        return;
+    const RectBounds page = getRect(kPrinter);
+    const int right = page.right;
+    const int bottom = page.bottom;
+    const int p = app.p;
+    beginPrintDocument("PrintVextora");
+    beginPrintPage();
+    if (const DibImage* image = app.template_image) {
+        if (isChecked(controls.crop_sides_box))
+            stretchCopyRect(kPrinter, 5, 10, right - 5, bottom - 5, image->handle, p, 0, 6 * p + 1, 8 * p);
+        else
+            stretchCopyRect(kPrinter, 5, 30, right - 5, right - 5, image->handle, 0, 0, 8 * p + 5, 8 * p + 5);
+    }
+    finishPrintPage();
+    finishPrintDocument();
+    releasePrinter();
+}
+
+void shell_edit(const EventHandlerArgs&)
+{
+    shellExecute("edit", getCaptionOrContent(controls.export_edit), 1);
+}
+
+} // namespace vextora
