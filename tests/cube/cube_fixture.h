@@ -1,0 +1,70 @@
+// A fresh toolkit with the cube's controls, an empty application state and a
+// scratch folder for picture files, for every test; whatever images a test
+// leaves are released at its end.
+#pragma once
+
+#include "cube/app_state.h"
+#include "cube/face_pipeline.h"
+#include "cube/template_model.h"
+#include "imaging/bmp_writer.h"
+#include "pictures.h"
+#include "cube_controls.h"
+#include "toolkit/backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+namespace vextora {
+
+inline void PrintTo(const BgrColor& c, std::ostream* out)
+{
+    *out << "{B " << int(c.b) << ", G " << int(c.g) << ", R " << int(c.r) << "}";
+}
+
+} // namespace vextora
+
+namespace vextora::testing {
+
+class CubeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetToolkitState();
+        app = AppState {};
+        create_cube_controls();
+        std::string pattern = (std::filesystem::temp_directory_path() / "cube-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        release_images();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // The image as a 24-bit BMP file in the scratch folder; its full path.
+    std::string write_picture(const std::string& name, const Image& image)
+    {
+        const std::string path = (folder / name).string();
+        EXPECT_EQ(writeDibBmp(image.get(), path, 0, 0, image->width - 1, image->height - 1), 0);
+        return path;
+    }
+
+    std::string write_bytes(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::filesystem::path folder;
+};
+
+} // namespace vextora::testing

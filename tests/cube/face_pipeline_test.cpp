@@ -1,0 +1,296 @@
+#include "cube_fixture.h"
+
+#include "imaging/tint.h"
+
+namespace vextora::testing {
+namespace {
+
+// Face k's quarters: blue grows with the quarter, green with the face, red
+// falls with the quarter, so every piece of every face differs.
+Quadrants face_colours(int k)
+{
+    Quadrants q;
+    for (int i = 0; i < 4; ++i)
+        q[i] = { uint8_t(30 + 40 * i), uint8_t(20 + 35 * k), uint8_t(220 - 40 * i) };
+    return q;
+}
+
+// Odd and unequal sizes: every face is stretched, each axis by itself.
+constexpr int face_sizes[6][2] = { { 600, 300 }, { 47, 33 }, { 33, 47 }, { 64, 20 }, { 20, 64 }, { 101, 99 } };
+
+class FacePipeline : public CubeTest {
+protected:
+    void SetUp() override
+    {
+        CubeTest::SetUp();
+        for (int k = 0; k < 6; ++k) {
+            face_paths[k] = write_picture("face" + std::to_string(k) + ".bmp",
+                quadrant_image(face_sizes[k][0], face_sizes[k][1], face_colours(k)));
+            setText(controls.select_buttons[k], face_paths[k]);
+        }
+    }
+
+    void rebuild_at(int radio)
+    {
+        choose_quality(radio);
+        rebuild_images();
+    }
+
+    std::array<std::string, 6> face_paths;
+};
+
+TEST_F(FacePipeline, PiecesAreTheFacesCopiedAndTurned)
+{
+    rebuild_at(1);
+    const int f = 2 * app.p;
+    const Quadrants front = face_colours(0), rear = face_colours(1), left = face_colours(2), right = face_colours(3),
+                    center = face_colours(4);
+    EXPECT_EQ(quadrants_of(app.front_piece, f), front);
+    EXPECT_EQ(quadrants_of(app.center_piece, f), center);
+    EXPECT_EQ(quadrants_of(app.rear_piece, f), turned_half(rear));
+    EXPECT_EQ(quadrants_of(app.left_side_piece, f), turned_counter_clockwise(left));
+    EXPECT_EQ(quadrants_of(app.right_side_piece, f), turned_clockwise(right));
+    EXPECT_EQ(quadrants_of(app.top_left_corner, f), left);
+    EXPECT_EQ(quadrants_of(app.bottom_left_corner, f), turned_half(left));
+    EXPECT_EQ(quadrants_of(app.top_right_corner, f), right);
+    EXPECT_EQ(quadrants_of(app.bottom_right_corner, f), turned_half(right));
+    for (DibImage* piece : { app.front_piece, app.center_piece, app.rear_piece, app.left_side_piece, app.right_side_piece,
+             app.top_left_corner, app.bottom_left_corner, app.top_right_corner, app.bottom_right_corner }) {
+        EXPECT_EQ(piece->width, f);
+        EXPECT_EQ(piece->height, f);
+    }
+}
+
+TEST_F(FacePipeline, FlapsAreCutFromTheTopFaceWithABlackEdge)
+{
+    rebuild_at(3);
+    const int p = app.p;
+    ASSERT_EQ(p, 127);
+    const Quadrants top = face_colours(5);
+    const BgrColor black { 0, 0, 0 };
+    struct FlapCase {
+        const char* name;
+        const DibImage* flap;
+        int width, height;
+        BgrColor top_left_sample, bottom_right_sample;
+        bool black_last_row;
+    };
+    const FlapCase cases[] = {
+        { "bottom_flap: upper half and the row below", app.bottom_flap, 255, 128, top[0], top[1], false },
+        { "top_flap: lower half", app.top_flap, 255, 128, top[2], top[3], true },
+        { "right_flap: whole face", app.right_flap, 255, 255, top[0], top[3], true },
+        { "left_flap: right half", app.left_flap, 128, 255, top[1], top[3], true },
+    };
+    for (const FlapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.flap, nullptr);
+        ASSERT_EQ(c.flap->width, c.width);
+        ASSERT_EQ(c.flap->height, c.height);
+        EXPECT_EQ(pixel_at(c.flap, p / 4, p / 4), c.top_left_sample);
+        EXPECT_EQ(pixel_at(c.flap, c.width - 2 - p / 4, c.height - 2 - p / 4), c.bottom_right_sample);
+        for (int y = 0; y < c.height; ++y)
+            ASSERT_EQ(pixel_at(c.flap, c.width - 1, y), black) << "y " << y;
+        for (int x = 0; x + 1 < c.width; ++x) {
+            const BgrColor last = pixel_at(c.flap, x, c.height - 1);
+            ASSERT_EQ(last == black, c.black_last_row) << "x " << x;
+        }
+    }
+    // The bottom flap's last row is the top face's row p, from its lower half.
+    EXPECT_EQ(pixel_at(app.bottom_flap, p / 2, p), top[2]);
+}
+
+TEST_F(FacePipeline, LockTakesEveryPieceFromTheFront)
+{
+    setCheckedState(controls.lock_box, 1);
+    for (int k = 1; k < 6; ++k)
+        setText(controls.select_buttons[k], (folder / "missing.bmp").string());
+    setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 1);
+    // Only the front's own boxes count under the lock.
+    setCheckedState(controls.flip_horizontal_boxes[1], 1);
+
+    rebuild_at(1);
+    for (ControlId box : controls.colorize_scheme_boxes)
+        EXPECT_EQ(isChecked(box), 0);
+    const int f = 2 * app.p;
+    const Quadrants front = face_colours(0);
+    EXPECT_EQ(quadrants_of(app.front_piece, f), front);
+    EXPECT_EQ(quadrants_of(app.center_piece, f), front);
+    EXPECT_EQ(quadrants_of(app.rear_piece, f), turned_half(front));
+    EXPECT_EQ(quadrants_of(app.left_side_piece, f), turned_counter_clockwise(front));
+    EXPECT_EQ(quadrants_of(app.right_side_piece, f), turned_clockwise(front));
+    EXPECT_EQ(quadrants_of(app.bottom_right_corner, f), turned_half(front));
+    EXPECT_EQ(quadrants_of(app.right_flap, f), front);
+    for (DibImage* source : { app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image, app.top_image })
+        EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(app.changed, 0);
+
+    setCheckedState(controls.flip_vertical_boxes[0], 1);
+    app.changed = 1;
+    rebuild_at(1);
+    EXPECT_EQ(quadrants_of(app.rear_piece, f), turned_half(flipped(front)));
+    EXPECT_EQ(quadrants_of(app.top_left_corner, f), flipped(front));
+}
+
+TEST_F(FacePipeline, FlipAndMirrorApplyToTheirOwnFaceOnly)
+{
+    setCheckedState(controls.flip_vertical_boxes[1], 1);
+    setCheckedState(controls.flip_horizontal_boxes[2], 1);
+    rebuild_at(1);
+    const int f = 2 * app.p;
+    // The flipped rear turned a half turn is the rear mirrored.
+    EXPECT_EQ(quadrants_of(app.rear_piece, f), mirrored(face_colours(1)));
+    EXPECT_EQ(quadrants_of(app.top_left_corner, f), mirrored(face_colours(2)));
+    EXPECT_EQ(quadrants_of(app.front_piece, f), face_colours(0));
+    EXPECT_EQ(quadrants_of(app.top_right_corner, f), face_colours(3));
+}
+
+Image copy_of(const DibImage* image) { return Image(cloneDibImage(image)); }
+
+TEST_F(FacePipeline, ColorizeToBackgroundTintsWithTheCurrentBackground)
+{
+    rebuild_at(1);
+    const int f = 2 * app.p;
+    const Image plain_front = copy_of(app.front_piece);
+    const Image plain_right = copy_of(app.right_side_piece);
+    const Image plain_center = copy_of(app.center_piece);
+
+    setCheckedState(controls.colorize_background_boxes[0], 1);
+    setCheckedState(controls.colorize_background_boxes[3], 1);
+    rebuild_at(1);
+    Image expected = copy_of(plain_front.get());
+    tintDibImage(expected.get(), { 140, 140, 140 });
+    EXPECT_TRUE(same_pixels(app.front_piece, expected.get(), f, f));
+
+    app.bg_color = makeColorValue(200, 30, 10);
+    rebuild_at(1);
+    expected = copy_of(plain_front.get());
+    tintDibImage(expected.get(), { 10, 30, 200 });
+    EXPECT_TRUE(same_pixels(app.front_piece, expected.get(), f, f));
+    expected = copy_of(plain_right.get());
+    tintDibImage(expected.get(), { 10, 30, 200 });
+    EXPECT_TRUE(same_pixels(app.right_side_piece, expected.get(), f, f));
+    EXPECT_TRUE(same_pixels(app.center_piece, plain_center.get(), f, f));
+}
+
+TEST_F(FacePipeline, VextoraColorizeUsesEachFacesOwnColour)
+{
+    rebuild_at(1);
+    const int f = 2 * app.p;
+    struct TintCase {
+        int face;
+        DibImage* AppState::*piece;
+        BgrColor colour;
+    };
+    const TintCase cases[] = {
+        { 0, &AppState::front_piece, { 57, 203, 223 } },
+        { 1, &AppState::rear_piece, { 57, 246, 35 } },
+        { 2, &AppState::left_side_piece, { 200, 0, 0 } },
+        { 3, &AppState::right_side_piece, { 0, 0, 200 } },
+        { 4, &AppState::center_piece, { 57, 120, 220 } },
+        { 5, &AppState::right_flap, { 126, 46, 234 } },
+    };
+    std::vector<Image> plain;
+    for (const TintCase& c : cases)
+        plain.push_back(copy_of(app.*c.piece));
+
+    setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 1);
+    rebuild_at(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].face);
+        tintDibImage(plain[i].get(), cases[i].colour);
+        EXPECT_TRUE(same_pixels(app.*cases[i].piece, plain[i].get(), f, f));
+    }
+}
+
+TEST_F(FacePipeline, SplitCornersFillTheHalvesNextToTheSides)
+{
+    setCheckedState(controls.split_corners_box, 1);
+    rebuild_at(1);
+    const int f = 2 * app.p;
+    const Quadrants left = face_colours(2), right = face_colours(3);
+    const Quadrants left_side = turned_counter_clockwise(left), right_side = turned_clockwise(right);
+    struct CornerCase {
+        const char* name;
+        Quadrants got, expected;
+    };
+    const Quadrants tl = quadrants_of(app.top_left_corner, f), bl = quadrants_of(app.bottom_left_corner, f),
+                    br = quadrants_of(app.bottom_right_corner, f), tr = quadrants_of(app.top_right_corner, f);
+    // Quarters wholly on one side of the diagonal: the mapped half shows the
+    // side piece, the other half the corner's own face.
+    EXPECT_EQ(tl[2], left_side[2]);
+    EXPECT_EQ(tl[1], left[1]);
+    EXPECT_EQ(bl[0], left_side[0]);
+    EXPECT_EQ(bl[3], turned_half(left)[3]);
+    EXPECT_EQ(br[1], right_side[1]);
+    EXPECT_EQ(br[2], turned_half(right)[2]);
+    EXPECT_EQ(tr[3], right_side[3]);
+    EXPECT_EQ(tr[0], right[0]);
+}
+
+struct PointCase {
+    int radio;
+    int octagon_low, octagon_high, guide_low, guide_high;
+};
+
+TEST(PointLists, FollowThePatternAtEveryQuality)
+{
+    const PointCase cases[] = {
+        { 1, 100, 299, 14, 385 }, { 2, 160, 479, 22, 617 }, { 3, 255, 760, 35, 980 },
+        { 4, 311, 928, 43, 1196 }, { 5, 422, 1257, 59, 1620 }, { 6, 502, 1497, 70, 1929 },
+        { 7, 643, 1916, 90, 2469 }, { 8, 810, 2413, 114, 3109 }, { 9, 1256, 3743, 177, 4822 },
+    };
+    for (const PointCase& c : cases) {
+        const int size = quality_choices[c.radio - 1].template_size;
+        const int e = 2 * size;
+        const int L = c.octagon_low, H = c.octagon_high;
+        SCOPED_TRACE(size);
+        EXPECT_EQ(octagon_points_for(size), (PointList { e, H, H, e, L, e, 0, H, 0, L, L, 0, H, 0, e, L }));
+        const int l = c.guide_low, h = c.guide_high;
+        EXPECT_EQ(guide_points_for(size), (PointList { h, h, l, h, l, l, h, l }));
+    }
+}
+
+TEST_F(FacePipeline, LeavesPointListsAndNoSourcesAfterARebuild)
+{
+    app.octogon_points = { 1, 2, 3 };
+    rebuild_at(3);
+    EXPECT_EQ(app.octogon_points, (PointList { 1016, 760, 760, 1016, 255, 1016, 0, 760, 0, 255, 255, 0, 760, 0, 1016, 255 }));
+    EXPECT_EQ(app.guide_points, (PointList { 980, 980, 35, 980, 35, 35, 980, 35 }));
+    for (DibImage* source : { app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image, app.top_image })
+        EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(app.changed, 0);
+    EXPECT_EQ(currentCursor(controls.wndmain), 0);
+    // The fill reached the whole template before the pieces were made.
+    EXPECT_EQ(pixel_at(app.template_image, 0, 0), (BgrColor { 140, 140, 140 }));
+    EXPECT_EQ(pixel_at(app.template_image, 1016, 1016), (BgrColor { 140, 140, 140 }));
+}
+
+TEST_F(FacePipeline, AFaceThatCantBeDecodedIsLeftInTheBackgroundColour)
+{
+    setText(controls.select_buttons[1], write_bytes("rear.bmp", "BM not a picture"));
+    setText(controls.select_buttons[5], (folder / "no such file.png").string());
+    app.bg_color = makeColorValue(12, 34, 56);
+    rebuild_at(1);
+    const BgrColor background { 56, 34, 12 };
+    const int f = 2 * app.p;
+    EXPECT_EQ(quadrants_of(app.rear_piece, f), (Quadrants { background, background, background, background }));
+    EXPECT_EQ(quadrants_of(app.right_flap, f), (Quadrants { background, background, background, background }));
+    EXPECT_EQ(pixel_at(app.right_flap, f, 0), (BgrColor { 0, 0, 0 }));
+    EXPECT_EQ(quadrants_of(app.front_piece, f), face_colours(0));
+    EXPECT_EQ(app.changed, 0);
+}
+
+TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnce)
+{
+    // The sanitizers see a leak or a second release of any image here.
+    for (int i = 0; i < 100; ++i) {
+        setCheckedState(controls.lock_box, i % 3 == 0);
+        setCheckedState(controls.split_corners_box, i % 2);
+        setCheckedState(controls.flip_vertical_boxes[i % 6], i % 4 < 2);
+        rebuild_at(1 + i % 4);
+    }
+    EXPECT_EQ(app.template_size, quality_choices[(99 % 4)].template_size);
+}
+
+} // namespace
+} // namespace vextora::testing
