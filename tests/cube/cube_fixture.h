@@ -6,10 +6,10 @@
 #include "cube/app_state.h"
 #include "cube/face_pipeline.h"
 #include "cube/template_model.h"
-#include "imaging/bmp_writer.h"
 #include "pictures.h"
 #include "cube_controls.h"
-#include "toolkit/backend.h"
+#include "support/freeimage_fixtures.h"
+#include "toolkit/headless_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class CubeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetToolkitState();
+        headless::reset();
         app = AppState {};
         create_cube_controls();
         std::string pattern = (std::filesystem::temp_directory_path() / "cube-test-XXXXXX").string();
@@ -53,7 +53,12 @@ protected:
     std::string write_picture(const std::string& name, const Image& image)
     {
         const std::string path = (folder / name).string();
-        EXPECT_EQ(writeDibBmp(image.get(), path, 0, 0, image->width - 1, image->height - 1), 0);
+        const DibImage* picture = image.get();
+        EXPECT_TRUE(fixtures::saveFixture(path, fixtures::FileFormat::Bmp, fixtures::PixelLayout::Rgb24, picture->width,
+            picture->height, [picture](int x, int y) {
+                const BgrColor c = pixel_at(picture, x, y);
+                return fixtures::Rgba { c.r, c.g, c.b, 255 };
+            }));
         return path;
     }
 
