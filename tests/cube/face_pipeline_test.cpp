@@ -270,7 +270,8 @@ TEST_F(FacePipeline, AFaceThatCantBeDecodedIsLeftInTheBackgroundColour)
     setText(controls.select_buttons[1], write_bytes("rear.bmp", "BM not a picture"));
     setText(controls.select_buttons[5], (folder / "no such file.png").string());
     app.bg_color = makeColorValue(12, 34, 56);
-    rebuild_at(1);
+    EXPECT_EQ(headless::runProgram([this] { rebuild_at(1); }), std::nullopt);
+    EXPECT_TRUE(headless::recording().messageBoxes.empty());
     const BgrColor background { 56, 34, 12 };
     const int f = 2 * app.p;
     EXPECT_EQ(quadrants_of(app.rear_piece, f), (Quadrants { background, background, background, background }));
@@ -278,6 +279,38 @@ TEST_F(FacePipeline, AFaceThatCantBeDecodedIsLeftInTheBackgroundColour)
     EXPECT_EQ(pixel_at(app.right_flap, f, 0), (BgrColor { 0, 0, 0 }));
     EXPECT_EQ(quadrants_of(app.front_piece, f), face_colours(0));
     EXPECT_EQ(app.changed, 0);
+}
+
+TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
+{
+    struct FrontCase {
+        const char* name;
+        std::string caption;
+    };
+    const FrontCase cases[] = {
+        { "not a picture", write_bytes("front.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 12)) },
+        { "a cancelled dialog's empty caption", "" },
+    };
+    for (const FrontCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild_at(1);
+        setText(controls.select_buttons[0], c.caption);
+        headless::answerMessageBox(1, [] {
+            // The images go only once the message is closed.
+            EXPECT_NE(app.template_image, nullptr);
+        });
+        EXPECT_EQ(headless::runProgram([] { rebuild_images(); }), std::optional<int>(0));
+        ASSERT_FALSE(headless::recording().messageBoxes.empty());
+        const headless::MessageBoxRecord& box = headless::recording().messageBoxes.back();
+        EXPECT_EQ(box.text, "Can't load selected image");
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.style, 16);
+        EXPECT_EQ(app.template_surface, kNoControl);
+        for (DibImage* slot : { app.front_image, app.template_image, app.front_piece, app.center_piece, app.left_side_piece,
+                 app.top_left_corner, app.bottom_right_corner })
+            EXPECT_EQ(slot, nullptr);
+        setText(controls.select_buttons[0], face_paths[0]);
+    }
 }
 
 TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnce)

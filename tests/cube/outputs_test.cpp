@@ -34,6 +34,17 @@ std::string hex_bytes(std::string_view bytes)
     return text;
 }
 
+// The windows made after the main window: the previews.
+std::vector<hl::WindowRecord> previews()
+{
+    std::vector<hl::WindowRecord> windows;
+    for (const hl::WindowRecord& window : hl::recording().windows) {
+        if (window.id != controls.wndmain)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
 std::vector<EventHandlerArgs> swatch_calls;
 void record_swatch_call(const EventHandlerArgs& args) { swatch_calls.push_back(args); }
 
@@ -69,7 +80,7 @@ protected:
     // Every run ends alike: its preview gone, the swatches redrawn, "send to edit" on.
     void expect_run_closed(size_t runs = 1)
     {
-        const auto& windows = hl::recording().windows;
+        const auto windows = previews();
         ASSERT_EQ(windows.size(), runs);
         for (const hl::WindowRecord& window : windows) {
             EXPECT_EQ(window.caption, "Vextora!");
@@ -108,7 +119,7 @@ TEST_P(OutputsSave, YesSavesTheTemplateAsABmpFile)
     EXPECT_EQ(boxes[0].text, "save this image?");
     EXPECT_EQ(boxes[0].title, "Vextora!");
     EXPECT_EQ(boxes[0].style, 4);
-    EXPECT_EQ(boxes[0].owner, hl::recording().windows.at(0).id);
+    EXPECT_EQ(boxes[0].owner, previews().at(0).id);
 
     const std::string bytes = file_bytes(path);
     ASSERT_EQ(bytes.size(), c.file_size);
@@ -166,7 +177,7 @@ TEST_F(Outputs, AFailedSaveIsReportedOverThePreview)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[1].text.find(path), std::string::npos) << boxes[1].text;
     EXPECT_NE(boxes[1].text.find("not saved"), std::string::npos) << boxes[1].text;
-    EXPECT_EQ(boxes[1].owner, hl::recording().windows[0].id);
+    EXPECT_EQ(boxes[1].owner, previews().at(0).id);
     EXPECT_FALSE(std::filesystem::exists(path));
     expect_run_closed();
 }
@@ -298,7 +309,7 @@ TEST_F(Outputs, EachRunClosesThePreviewItOpened)
     });
     click_preview();
     expect_run_closed(2);
-    EXPECT_NE(hl::recording().windows[0].id, hl::recording().windows[1].id);
+    EXPECT_NE(previews().at(0).id, previews().at(1).id);
 }
 
 TEST_F(Outputs, SendToEditHandsTheExactPathToTheDesktop)
