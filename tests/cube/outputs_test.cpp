@@ -103,6 +103,8 @@ struct SaveCase {
     const char* header;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
 class OutputsSave : public Outputs, public ::testing::WithParamInterface<SaveCase> { };
 
 TEST_P(OutputsSave, YesSavesTheTemplateAsABmpFile)
@@ -254,6 +256,8 @@ struct PrintCase {
     int x, y, width, height;
     int source_x, source_width, source_height;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
 
 class OutputsPrint : public Outputs, public ::testing::WithParamInterface<PrintCase> { };
 
