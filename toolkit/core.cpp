@@ -376,9 +376,10 @@ bool userClicked(ControlId id)
         setChecked(*control, !control->checked);
         break;
     case ControlKind::Radio: {
-        ControlId group = control->parent;
+        // Its group: the radios of the same group box, or of the same page.
+        const ControlId parent = control->parent, page = control->page;
         for (auto& [otherId, other] : toolkitState().controls) {
-            if (otherId != id && other.kind == ControlKind::Radio && other.parent == group)
+            if (otherId != id && other.kind == ControlKind::Radio && other.parent == parent && other.page == page)
                 setChecked(other, false);
         }
         setChecked(*findControl(id), true);

@@ -157,13 +157,15 @@ std::optional<GroupEntry> chooseSmallEntry(Bytes group)
     if (!group.has(0, 6) || group.u16(0) != 0 || group.u16(2) != 1) // idReserved, idType
         return std::nullopt;
     size_t count = group.u16(4); // idCount
+    if (!group.has(6, 14 * count))
+        return std::nullopt;
     std::optional<GroupEntry> best;
     auto score = [](const GroupEntry& e) {
         int side = std::max(e.width, e.height);
         int sizeRank = side == kSmallIconSize ? 0 : side > kSmallIconSize ? side : 1000 - side;
         return std::pair { sizeRank, -e.bitCount };
     };
-    for (size_t k = 0; k < count && group.has(6 + 14 * k, 14); ++k) {
+    for (size_t k = 0; k < count; ++k) {
         size_t at = 6 + 14 * k;
         int colours = group.data[at + 2]; // bColorCount
         int bitCount = group.u16(at + 6); // wBitCount

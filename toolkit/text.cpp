@@ -29,19 +29,24 @@ LoadedFont& loadedFont()
 void findFontFile(LoadedFont& font)
 {
     font.searched = true;
-    if (!FcInit())
+    // A configuration of our own: the desktop backend's toolkit shares the
+    // process, and its fonts must not go when ours do.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
         return;
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
+    if (!pattern) {
+        FcConfigDestroy(config);
         return;
+    }
     // Tried in this order: the toolkit's face, then the desktop's sans-serif.
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("MS Sans Serif"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
         FcChar8* file = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
             font.file = reinterpret_cast<const char*>(file);
@@ -49,6 +54,7 @@ void findFontFile(LoadedFont& font)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
 }
 
 FT_Face faceAtHeight(int pixelHeight)
@@ -150,9 +156,7 @@ void releaseTextFonts()
         FT_Done_Face(font.face);
     if (font.library)
         FT_Done_FreeType(font.library);
-    font.face = nullptr;
-    font.library = nullptr;
-    font.pixelHeight = 0;
+    font = LoadedFont {};
 }
 
 } // namespace vextora

@@ -1,0 +1,375 @@
+#include "toolkit/backend.h"
+#include "toolkit/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <tuple>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+
+using namespace vextora;
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+
+constexpr BgrColor kPaper { 0xc8, 0xd8, 0xe8 };
+constexpr BgrColor kRed { 0, 0, 255 };
+constexpr uint8_t kPaddingByte = 0xab;
+
+// A canvas of `kPaper` whose row padding holds kPaddingByte, so a write past a row shows.
+struct TestCanvas {
+    ImagePtr image;
+    std::vector<uint8_t> drawn;
+
+    TestCanvas(int width, int height)
+        : image(allocDibImage(width, height))
+        , drawn(size_t(width) * size_t(height), 0)
+    {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = dibRow(*image, y);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(row + 3 * x, &kPaper, 3);
+            std::memset(row + 3 * width, kPaddingByte, size_t(image->padding));
+        }
+    }
+
+    Canvas canvas() { return Canvas { image->handle, drawn.data() }; }
+
+    BgrColor at(int x, int y) const
+    {
+        const uint8_t* p = dibRow(*image, y) + 3 * x;
+        return { p[0], p[1], p[2] };
+    }
+
+    PixelSet changed() const
+    {
+        PixelSet result;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (!(at(x, y) == kPaper))
+                    result.insert({ x, y });
+        return result;
+    }
+
+    PixelSet marked() const
+    {
+        PixelSet result;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (drawn[size_t(y) * size_t(image->width) + size_t(x)])
+                    result.insert({ x, y });
+        return result;
+    }
+
+    bool paddingIntact() const
+    {
+        for (int y = 0; y < image->height; ++y)
+            for (int k = 0; k < image->padding; ++k)
+                if (dibRow(*image, y)[3 * image->width + k] != kPaddingByte)
+                    return false;
+        return true;
+    }
+};
+
+PixelSet block(int x0, int y0, int x1, int y1)
+{
+    PixelSet result;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            result.insert({ x, y });
+    return result;
+}
+
+TEST(Painter, LinesDrawTheStartAndNotTheEnd)
+{
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        PixelSet pixels;
+    };
+    const Case cases[] = {
+        { "right", 2, 3, 6, 3, { { 2, 3 }, { 3, 3 }, { 4, 3 }, { 5, 3 } } },
+        { "left", 6, 3, 2, 3, { { 6, 3 }, { 5, 3 }, { 4, 3 }, { 3, 3 } } },
+        { "down", 1, 0, 1, 3, { { 1, 0 }, { 1, 1 }, { 1, 2 } } },
+        { "up", 1, 3, 1, 0, { { 1, 3 }, { 1, 2 }, { 1, 1 } } },
+        { "a single step", 4, 4, 5, 4, { { 4, 4 } } },
+        { "zero length", 4, 4, 4, 4, {} },
+        { "shallow slant", 0, 0, 5, 2, { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 1 }, { 4, 2 } } },
+        { "shallow slant reversed", 5, 2, 0, 0, { { 5, 2 }, { 4, 2 }, { 3, 1 }, { 2, 1 }, { 1, 0 } } },
+        { "steep slant", 1, 0, 3, 5, { { 1, 0 }, { 1, 1 }, { 2, 2 }, { 2, 3 }, { 3, 4 } } },
+        { "diagonal up-left", 4, 4, 1, 1, { { 4, 4 }, { 3, 3 }, { 2, 2 } } },
+    };
+    for (const Case& c : cases) {
+        TestCanvas canvas(8, 6);
+        RectBounds area = drawLine(canvas.canvas(), c.x1, c.y1, c.x2, c.y2, kRed);
+        EXPECT_EQ(canvas.changed(), c.pixels) << c.what;
+        EXPECT_EQ(canvas.marked(), c.pixels) << c.what;
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(canvas.at(p.first, p.second), kRed) << c.what;
+        RectBounds box { 0, 0, 0, 0 };
+        for (const Pixel& p : c.pixels)
+            box = unite(box, { p.first, p.second, p.first + 1, p.second + 1 });
+        EXPECT_EQ(std::tie(area.left, area.top, area.right, area.bottom), std::tie(box.left, box.top, box.right, box.bottom)) << c.what;
+    }
+}
+
+// A line clipped by the canvas draws exactly the part of the unclipped line that falls on it.
+TEST(Painter, ClippedLinesKeepTheirPixels)
+{
+    const int lines[][4] = {
+        { -40, -13, 90, 50 }, { 90, 50, -40, -13 }, { 20, -100, 23, 200 }, { -300, 17, 300, 16 },
+        { 46, 32, -1, -1 }, { -5, 40, 60, -9 }, { 0, 0, 47, 0 }, { 10, 33, 10, 0 },
+    };
+    const int offsetX = 400, offsetY = 300;
+    for (const auto& l : lines) {
+        TestCanvas small(47, 33), large(900, 700);
+        drawLine(small.canvas(), l[0], l[1], l[2], l[3], kRed);
+        drawLine(large.canvas(), l[0] + offsetX, l[1] + offsetY, l[2] + offsetX, l[3] + offsetY, kRed);
+        PixelSet expected;
+        for (const Pixel& p : large.changed()) {
+            int x = p.first - offsetX, y = p.second - offsetY;
+            if (x >= 0 && y >= 0 && x < 47 && y < 33)
+                expected.insert({ x, y });
+        }
+        EXPECT_EQ(small.changed(), expected) << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
+        EXPECT_TRUE(small.paddingIntact());
+    }
+}
+
+TEST(Painter, LinesFromTheEndsOfTheIntegerRangeStayOnTheCanvas)
+{
+    TestCanvas canvas(47, 33);
+    drawLine(canvas.canvas(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, kRed);
+    PixelSet diagonal;
+    for (int k = 0; k < 33; ++k)
+        diagonal.insert({ k, k });
+    EXPECT_EQ(canvas.changed(), diagonal);
+
+    TestCanvas untouched(6, 5);
+    drawLine(untouched.canvas(), INT_MIN, 2, INT_MIN + 10, 2, kRed);
+    drawLine(untouched.canvas(), INT_MAX, INT_MIN, INT_MAX - 7, INT_MAX, kRed);
+    drawLine(untouched.canvas(), 3, INT_MAX, 3, INT_MAX - 4, kRed);
+    drawLine(untouched.canvas(), INT_MIN, INT_MIN, -1, INT_MAX, kRed);
+    EXPECT_TRUE(untouched.changed().empty());
+    EXPECT_TRUE(untouched.paddingIntact());
+}
+
+// Pixel centres inside under the even-odd rule, by counting exact crossings.
+PixelSet evenOddInterior(const PointList& points, int width, int height)
+{
+    PixelSet inside;
+    size_t n = points.size() / 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Doubled coordinates: the centre is (2x + 1, 2y + 1), vertices are even.
+            long long cx = 2LL * x + 1, cy = 2LL * y + 1;
+            int crossings = 0;
+            for (size_t k = 0; k < n; ++k) {
+                long long ax = 2LL * points[2 * k], ay = 2LL * points[2 * k + 1];
+                long long bx = 2LL * points[2 * ((k + 1) % n)], by = 2LL * points[2 * ((k + 1) % n) + 1];
+                if (ay == by)
+                    continue;
+                if (ay > by) {
+                    std::swap(ax, bx);
+                    std::swap(ay, by);
+                }
+                if (cy < ay || cy >= by)
+                    continue;
+                // The crossing at row cy lies at or left of the centre.
+                if ((cx - ax) * (by - ay) >= (cy - ay) * (bx - ax))
+                    ++crossings;
+            }
+            if (crossings % 2)
+                inside.insert({ x, y });
+        }
+    }
+    return inside;
+}
+
+PixelSet outlineOf(const PointList& points, int width, int height)
+{
+    TestCanvas canvas(width, height);
+    size_t n = points.size() / 2;
+    for (size_t k = 0; k < n; ++k)
+        drawLine(canvas.canvas(), points[2 * k], points[2 * k + 1], points[2 * ((k + 1) % n)], points[2 * ((k + 1) % n) + 1], kRed);
+    return canvas.changed();
+}
+
+TEST(Painter, FilledPolygonsFollowTheEvenOddRuleAndKeepTheirOutline)
+{
+    struct Case {
+        const char* what;
+        PointList points;
+    };
+    const Case cases[] = {
+        { "pentagram", { 25, 5, 37, 41, 6, 19, 44, 19, 13, 41 } },
+        { "mask triangle", { 10, 10, 30, 30, 10, 30, 10, 10 } },
+        { "bow tie", { 2, 2, 20, 14, 20, 2, 2, 14 } },
+        { "octagon reaching outside", { -5, 10, 10, -5, 30, -5, 52, 10, 52, 25, 30, 40, 10, 40, -5, 25 } },
+    };
+    for (const Case& c : cases) {
+        TestCanvas canvas(47, 33);
+        drawPolygon(canvas.canvas(), c.points, true, kRed);
+        PixelSet expected = evenOddInterior(c.points, 47, 33);
+        PixelSet outline = outlineOf(c.points, 47, 33);
+        expected.insert(outline.begin(), outline.end());
+        EXPECT_EQ(canvas.changed(), expected) << c.what;
+        EXPECT_EQ(canvas.marked(), expected) << c.what;
+        EXPECT_TRUE(canvas.paddingIntact()) << c.what;
+    }
+    // The pentagram's centre lies in its inner pentagon, crossed twice: outside under even-odd.
+    TestCanvas star(47, 33);
+    drawPolygon(star.canvas(), cases[0].points, true, kRed);
+    EXPECT_EQ(star.at(25, 25), kPaper);
+    EXPECT_EQ(star.at(25, 12), kRed);
+}
+
+TEST(Painter, HollowPolygonsDrawTheOutlineThroughEveryCorner)
+{
+    const PointList square { 2, 2, 9, 2, 9, 7, 2, 7 };
+    TestCanvas canvas(12, 10);
+    drawPolygon(canvas.canvas(), square, false, kRed);
+    PixelSet expected = block(2, 2, 10, 8);
+    for (const Pixel& p : block(3, 3, 9, 7))
+        expected.erase(p);
+    EXPECT_EQ(canvas.changed(), expected);
+    for (const Pixel& corner : { Pixel { 2, 2 }, Pixel { 9, 2 }, Pixel { 9, 7 }, Pixel { 2, 7 } })
+        EXPECT_EQ(canvas.at(corner.first, corner.second), kRed);
+
+    TestCanvas odd(12, 10);
+    drawPolygon(odd.canvas(), { 1, 1, 5, 1, 7 }, false, kRed); // the odd value is no point
+    EXPECT_EQ(odd.changed(), block(1, 1, 6, 2));
+}
+
+TEST(Painter, RectanglesCoverUpToButNotIncludingTheSecondCorner)
+{
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        bool filled;
+        PixelSet pixels;
+    };
+    PixelSet border = block(1, 1, 6, 4);
+    for (const Pixel& p : block(2, 2, 5, 3))
+        border.erase(p);
+    const Case cases[] = {
+        { "filled", 1, 1, 6, 4, true, block(1, 1, 6, 4) },
+        { "corners swapped", 6, 4, 1, 1, true, block(1, 1, 6, 4) },
+        { "hollow", 1, 1, 6, 4, false, border },
+        { "empty", 3, 1, 3, 4, true, {} },
+        { "partly outside", -3, -2, 2, 3, true, block(0, 0, 2, 3) },
+        { "wholly outside", 10, 1, 20, 4, true, {} },
+        { "hollow partly outside", -1, 2, 3, 9, false, { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 2, 3 }, { 2, 4 } } },
+    };
+    for (const Case& c : cases) {
+        TestCanvas canvas(8, 5);
+        drawRectangle(canvas.canvas(), c.x1, c.y1, c.x2, c.y2, c.filled, kRed);
+        EXPECT_EQ(canvas.changed(), c.pixels) << c.what;
+        EXPECT_TRUE(canvas.paddingIntact()) << c.what;
+    }
+}
+
+TEST(Painter, AFilledRectangleEqualsAStackOfLines)
+{
+    TestCanvas rectangle(47, 33), lines(47, 33);
+    drawRectangle(rectangle.canvas(), 100, 16, 3, 30, true, kRed);
+    for (int y = 16; y < 30; ++y)
+        drawLine(lines.canvas(), 3, y, 100, y, kRed);
+    EXPECT_EQ(rectangle.changed(), lines.changed());
+}
+
+TEST(Painter, FillCanvasColoursEveryPixelAndNoPadding)
+{
+    TestCanvas canvas(5, 3);
+    RectBounds area = fillCanvas(canvas.canvas(), kRed);
+    EXPECT_EQ(canvas.changed(), block(0, 0, 5, 3));
+    EXPECT_TRUE(canvas.paddingIntact());
+    EXPECT_EQ(area.right, 5);
+    EXPECT_EQ(area.bottom, 3);
+}
+
+// A 6 x 5 picture with a distinct colour per pixel.
+ImagePtr sixByFive()
+{
+    ImagePtr image(allocDibImage(6, 5));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            uint8_t* p = dibRow(*image, y) + 3 * x;
+            p[0] = uint8_t(10 * x); // blue grows to the right
+            p[1] = uint8_t(100 + y);
+            p[2] = uint8_t(200 + x + 6 * y);
+        }
+    return image;
+}
+
+BgrColor pixelOf(const DibImage& image, int x, int y)
+{
+    const uint8_t* p = dibRow(image, y) + 3 * x;
+    return { p[0], p[1], p[2] };
+}
+
+TEST(Painter, CopiesCopyOnlyWhatLiesInBothTheImageAndTheCanvas)
+{
+    auto image = sixByFive();
+    struct Case {
+        const char* what;
+        int x, y, sx, sy, width, height;
+    };
+    const Case cases[] = {
+        { "inside", 1, 1, 0, 0, 3, 2 },
+        { "rectangle beyond the image", 2, 1, 0, 0, 11, 11 },
+        { "beyond the canvas's right and bottom", 5, 4, 0, 0, 6, 5 },
+        { "beyond its left and top", -2, -3, 0, 0, 6, 5 },
+        { "from a source origin", 0, 0, 4, 3, 5, 5 },
+        { "source origin before the image", 1, 1, -2, -1, 4, 4 },
+        { "wholly outside", 9, 0, 0, 0, 6, 5 },
+        { "nothing", 0, 0, 0, 0, 0, 3 },
+        { "extreme", INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX },
+    };
+    for (const Case& c : cases) {
+        TestCanvas canvas(8, 7);
+        copyPixels(canvas.canvas(), c.x, c.y, *image->handle, c.sx, c.sy, c.width, c.height);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 8; ++x) {
+                long long i = (long long)x - c.x, j = (long long)y - c.y;
+                long long sx = c.sx + i, sy = c.sy + j;
+                bool copied = i >= 0 && j >= 0 && i < c.width && j < c.height && sx >= 0 && sy >= 0 && sx < 6 && sy < 5;
+                BgrColor expected = copied ? pixelOf(*image, int(sx), int(sy)) : kPaper;
+                ASSERT_EQ(canvas.at(x, y), expected) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(canvas.drawn[size_t(y) * 8 + size_t(x)], copied ? 1 : 0) << c.what;
+            }
+        EXPECT_TRUE(canvas.paddingIntact()) << c.what;
+    }
+}
+
+TEST(Painter, AStretchToTheSameSizeEqualsACopy)
+{
+    auto image = sixByFive();
+    TestCanvas stretched(8, 7), copied(8, 7);
+    stretchPixels(stretched.canvas(), 3, -1, 6, 5, *image->handle, 0, 0, 6, 5);
+    copyPixels(copied.canvas(), 3, -1, *image->handle, 0, 0, 6, 5);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(stretched.at(x, y), copied.at(x, y)) << x << "," << y;
+    EXPECT_EQ(stretched.marked(), copied.marked());
+    EXPECT_TRUE(stretched.paddingIntact());
+}
+
+TEST(Painter, PixelsOutsideTheCanvasAreDropped)
+{
+    TestCanvas canvas(3, 2);
+    for (auto [x, y] : { Pixel { -1, 0 }, Pixel { 3, 0 }, Pixel { 0, 2 }, Pixel { INT_MIN, INT_MAX } })
+        plotPixel(canvas.canvas(), x, y, kRed);
+    EXPECT_TRUE(canvas.changed().empty());
+    plotPixel(canvas.canvas(), 2, 1, kRed);
+    EXPECT_EQ(canvas.changed(), (PixelSet { { 2, 1 } }));
+    EXPECT_TRUE(canvas.paddingIntact());
+}
+
+} // namespace
