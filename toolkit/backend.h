@@ -132,6 +132,10 @@ void setBackend(Backend* backend);
 Backend& currentBackend();
 
 // --- native events into the core; each applies the toolkit's rules, then dispatches ---
+// The core's table is the one truth: a native check box or tab strip that
+// changed itself is brought back in line from controlView() and
+// selectedTab() after the entry point returns (controlChanged and
+// selectedTabChanged say when).
 // A user's click: ignored for a control that is missing, disabled, hidden or
 // in a window a modal dialog has disabled. A check box toggles, a radio button
 // checks itself and unchecks the other radios of its parent, a tab item is
