@@ -1,34 +1,27 @@
 #include "imaging/picture_loader.h"
 
-#include "imaging/bmp_reader.h"
-#include "imaging/dib_conversion.h"
+#include "imaging/decoder_client.h"
 #include "imaging/fatal_error.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
-#include <climits>
-#include <optional>
-#include <type_traits>
+#include <array>
 
 namespace vextora {
 
 namespace {
 
-// FreeImage's own numbers.
-constexpr int kFormatUnknown = -1;
-constexpr int kFormatBmp = 0;
-constexpr int kFormatJpeg = 2;
-constexpr int kJpegExifRotate = 0x0008; // apply the EXIF orientation while loading
-constexpr int kTypeBitmap = 1;          // FIT_BITMAP: 1 to 32 bits per pixel
-constexpr int kTypeUint16 = 2;          // FIT_UINT16: 16-bit greyscale
-constexpr int kTypeRgb16 = 9;           // FIT_RGB16
-constexpr int kTypeRgba16 = 10;         // FIT_RGBA16
+using decoder::Function;
 
-struct FiBitmap; // opaque: only compared with null and handed back
-
+// The library as this process binds it. The decoders do the calls; each
+// function they reach is bound here too, so that a missing library or
+// function is this program's own fatal error, at the same moment as if it
+// had made the call itself.
 struct Library {
-    std::string name;
+    std::string name = "libfreeimage.so.3";
     void* handle = nullptr;
+    std::array<bool, decoder::kFunctionCount> bound {};
 };
 
 Library library;
@@ -43,116 +36,60 @@ void* openedLibrary()
     return library.handle;
 }
 
-// A library function bound by name at its first call; it stays bound.
-template <typename Signature>
-class LateBound;
-
-template <typename Result, typename... Args>
-class LateBound<Result(Args...)> {
-public:
-    explicit LateBound(const char* name) : name_(name) {}
-
-    Result operator()(Args... args)
-    {
-        if (!function_) {
-            void* symbol = dlsym(openedLibrary(), name_);
-            if (!symbol) {
-                if constexpr (std::is_void_v<Result>)
-                    raiseFatalError(463, std::string("Couldn't link to C procedure '") + name_ + "'");
-                else
-                    raiseFatalError(464, std::string("Couldn't link to C function '") + name_ + "'");
-            }
-            function_ = reinterpret_cast<Result (*)(Args...)>(symbol);
-        }
-        return function_(args...);
-    }
-
-private:
-    const char* name_;
-    Result (*function_)(Args...) = nullptr;
-};
-
-struct FreeImageFunctions {
-    LateBound<FiBitmap*(int, const char*, int)> load { "FreeImage_Load" };
-    LateBound<void(FiBitmap*)> unload { "FreeImage_Unload" };
-    LateBound<unsigned(FiBitmap*)> getWidth { "FreeImage_GetWidth" };
-    LateBound<unsigned(FiBitmap*)> getHeight { "FreeImage_GetHeight" };
-    LateBound<uint8_t*(FiBitmap*)> getBits { "FreeImage_GetBits" };
-    LateBound<const void*(FiBitmap*)> getInfo { "FreeImage_GetInfo" };
-    LateBound<int(const char*, int)> getFileType { "FreeImage_GetFileType" };
-    LateBound<int(const char*)> getFifFromFilename { "FreeImage_GetFIFFromFilename" };
-    LateBound<int(FiBitmap*)> getImageType { "FreeImage_GetImageType" };
-};
-
-std::optional<FreeImageFunctions> freeImage;
-
-FreeImageFunctions& registeredFunctions()
+void bind(Function function)
 {
-    if (!freeImage)
-        registerPictureLoader();
-    return *freeImage;
+    auto index = size_t(function);
+    if (library.bound[index])
+        return;
+    const char* name = decoder::functionName(function);
+    if (!dlsym(openedLibrary(), name)) {
+        if (function == Function::Unload) // the one without a result
+            raiseFatalError(463, std::string("Couldn't link to C procedure '") + name + "'");
+        raiseFatalError(464, std::string("Couldn't link to C function '") + name + "'");
+    }
+    library.bound[index] = true;
 }
 
-bool sampleTypeOf(int imageType, DibSampleType& sampleType)
+// The file the decoders open: the one this process found under the name.
+std::string openedLibraryPath()
 {
-    switch (imageType) {
-    case kTypeBitmap: sampleType = DibSampleType::Standard; return true;
-    case kTypeUint16: sampleType = DibSampleType::Grey16; return true;
-    case kTypeRgb16: sampleType = DibSampleType::Rgb16; return true;
-    case kTypeRgba16: sampleType = DibSampleType::Rgba16; return true;
-    default: return false; // signed, 32-bit, floating-point and complex samples
-    }
-}
-
-// The whole FreeImage side of a load: the file name in, a new image out.
-DibImage* decodeWithFreeImage(const std::string& fileName)
-{
-    FreeImageFunctions& fi = registeredFunctions();
-    const char* name = fileName.c_str();
-
-    int format = fi.getFileType(name, 0);
-    const bool bmpContents = format == kFormatBmp;
-    if (format == kFormatUnknown)
-        format = fi.getFifFromFilename(name);
-    if (format == kFormatUnknown)
-        return nullptr;
-
-    // A photo stores how the camera was held; without this it would lie on its side.
-    FiBitmap* bitmap = fi.load(format, name, format == kFormatJpeg ? kJpegExifRotate : 0);
-    if (!bitmap) // the library refuses V4 and V5 headers and some sound RLE files
-        return bmpContents ? readBmpFile(fileName) : nullptr;
-
-    DibSampleType sampleType;
-    if (!sampleTypeOf(fi.getImageType(bitmap), sampleType)) {
-        fi.unload(bitmap);
-        return nullptr;
-    }
-    unsigned width = fi.getWidth(bitmap);
-    unsigned height = fi.getHeight(bitmap);
-    DibImage* image = width <= INT_MAX && height <= INT_MAX ? allocDibImage(int(width), int(height)) : nullptr;
-    if (!image) {
-        fi.unload(bitmap);
-        return nullptr;
-    }
-    const uint8_t* bits = fi.getBits(bitmap);
-    const void* info = fi.getInfo(bitmap);
-    // Whatever the conversion can't read stays black, as a refused transfer would leave it.
-    convertDibPixels(packedDibInMemory(info, bits, sampleType), image);
-    fi.unload(bitmap);
-    return image;
+    link_map* map = nullptr;
+    if (dlinfo(openedLibrary(), RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+        return map->l_name;
+    return library.name;
 }
 
 } // namespace
 
 void registerPictureLoader(const std::string& libraryName)
 {
-    library = Library { libraryName, nullptr };
-    freeImage.emplace();
+    library = Library { libraryName, nullptr, {} };
+}
+
+std::vector<DibImage*> loadImageFiles(const std::vector<std::string>& fileNames)
+{
+    if (fileNames.empty())
+        return {};
+    std::vector<DecoderOutcome> outcomes = runDecoders(openedLibraryPath(), fileNames);
+    // In the order of the names, as one load after another would have bound them.
+    std::vector<DibImage*> images;
+    for (DecoderOutcome& outcome : outcomes) {
+        for (Function function : outcome.reached)
+            bind(function);
+        if (outcome.missing) {
+            bind(*outcome.missing);
+            if (outcome.image) // the decoder saw another library than ours
+                freeDibImage(outcome.image);
+            outcome.image = nullptr;
+        }
+        images.push_back(outcome.image);
+    }
+    return images;
 }
 
 DibImage* loadImageFile(const std::string& fileName)
 {
-    return decodeWithFreeImage(fileName);
+    return loadImageFiles({ fileName }).front();
 }
 
 } // namespace vextora

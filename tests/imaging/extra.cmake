@@ -1,4 +1,16 @@
 # A stand-in picture library lacking some functions, for the binding tests.
+# The decoder process opens it too, so it is built without the sanitizers
+# like the decoder.
 add_library(fake_freeimage MODULE ${CMAKE_CURRENT_LIST_DIR}/fake_freeimage/fake_freeimage.cpp)
+target_compile_options(fake_freeimage PRIVATE -fno-sanitize=all)
+target_link_options(fake_freeimage PRIVATE -fno-sanitize=all)
 add_dependencies(test_imaging fake_freeimage)
 target_compile_definitions(test_imaging PRIVATE FAKE_FREEIMAGE_PATH="$<TARGET_FILE:fake_freeimage>")
+
+# A stand-in picture library that crashes, hangs, eats memory or tries to
+# get out of the decoder's sandbox, for the isolation tests.
+add_library(hostile_freeimage MODULE ${CMAKE_CURRENT_LIST_DIR}/hostile_freeimage/hostile_freeimage.cpp)
+target_compile_options(hostile_freeimage PRIVATE -fno-sanitize=all)
+target_link_options(hostile_freeimage PRIVATE -fno-sanitize=all)
+add_dependencies(test_imaging hostile_freeimage)
+target_compile_definitions(test_imaging PRIVATE HOSTILE_FREEIMAGE_PATH="$<TARGET_FILE:hostile_freeimage>")

@@ -11,6 +11,12 @@
 #include <iterator>
 #include <stdexcept>
 
+// The picture library opened here brings libraries with dynamic
+// thread-local storage, whose blocks the leak checker of this toolchain
+// misreads and then crashes on at exit; pointers kept only in thread-local
+// storage are not looked for.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 namespace vextora::fixtures {
 
 namespace {

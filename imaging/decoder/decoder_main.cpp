@@ -1,0 +1,252 @@
+// The picture decoder: one picture file in, its 24-bit pixels out through the
+// memfd the program handed over. It runs the loader's algorithm on the
+// picture library inside the sandbox, telling the program each library
+// function it reaches, so that the program binds the same ones in its own
+// process. A crash, a hang or a failed allocation here costs only this
+// process.
+#include "imaging/bmp_reader.h"
+#include "imaging/decoder/sandbox.h"
+#include "imaging/decoder_protocol.h"
+#include "imaging/dib_conversion.h"
+#include "imaging/picture_limits.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace vextora;
+using namespace vextora::decoder;
+
+namespace {
+
+// The picture library's own numbers.
+constexpr int kFormatUnknown = -1;
+constexpr int kFormatBmp = 0;
+constexpr int kFormatJpeg = 2;
+constexpr int kJpegExifRotate = 0x0008; // apply the EXIF orientation while loading
+constexpr int kLoadNoPixels = 0x8000;   // read the header only
+constexpr int kTypeBitmap = 1;          // FIT_BITMAP: 1 to 32 bits per pixel
+constexpr int kTypeUint16 = 2;          // FIT_UINT16: 16-bit greyscale
+constexpr int kTypeRgb16 = 9;           // FIT_RGB16
+constexpr int kTypeRgba16 = 10;         // FIT_RGBA16
+
+struct FiBitmap;
+
+void sendReport(const void* bytes, size_t size)
+{
+    auto* next = static_cast<const uint8_t*>(bytes);
+    while (size > 0) {
+        ssize_t written = write(STDOUT_FILENO, next, size);
+        if (written <= 0)
+            _exit(1);
+        next += written;
+        size -= size_t(written);
+    }
+}
+
+void sendEvent(char kind, Function function)
+{
+    const char event[2] = { kind, char(function) };
+    sendReport(event, sizeof event);
+}
+
+// The library's functions, each bound at its first use and reported then.
+class PictureLibrary {
+public:
+    explicit PictureLibrary(void* handle) : handle_(handle) {}
+
+    template <typename Signature>
+    Signature* reach(Function function)
+    {
+        auto index = size_t(function);
+        if (!reached_[index]) {
+            reached_[index] = true;
+            sendEvent(kReached, function);
+            bound_[index] = dlsym(handle_, functionName(function));
+        }
+        if (!bound_[index]) {
+            sendEvent(kMissing, function);
+            _exit(0);
+        }
+        return reinterpret_cast<Signature*>(bound_[index]);
+    }
+
+    // A function the loader's algorithm doesn't name: bound silently, nullptr if absent.
+    template <typename Signature>
+    Signature* extra(const char* name) { return reinterpret_cast<Signature*>(dlsym(handle_, name)); }
+
+private:
+    void* handle_;
+    std::array<bool, kFunctionCount> reached_ {};
+    std::array<void*, kFunctionCount> bound_ {};
+};
+
+bool sampleTypeOf(int imageType, DibSampleType& sampleType)
+{
+    switch (imageType) {
+    case kTypeBitmap: sampleType = DibSampleType::Standard; return true;
+    case kTypeUint16: sampleType = DibSampleType::Grey16; return true;
+    case kTypeRgb16: sampleType = DibSampleType::Rgb16; return true;
+    case kTypeRgba16: sampleType = DibSampleType::Rgba16; return true;
+    default: return false; // signed, 32-bit, floating-point and complex samples
+    }
+}
+
+// What allocDibImage accepts, further capped so that no picture the program
+// refuses anyway is handed over.
+bool imageCanBeMade(unsigned width, unsigned height)
+{
+    return width >= 1 && height >= 1 && width <= (INT_MAX - 3) / 3 && height <= INT_MAX
+        && uint64_t(width) * height <= uint64_t(kMaxPicturePixels);
+}
+
+// The image's pixels, in the memfd the program reads them from.
+class PixelOutput {
+public:
+    bool open(unsigned width, unsigned height)
+    {
+        if (!imageCanBeMade(width, height))
+            return false;
+        int bytesPerLine = dibBytesPerLine(int(width));
+        size_t bytesTotal = size_t(bytesPerLine) * height;
+        if (ftruncate(kPixelFd, off_t(bytesTotal)) != 0)
+            return false;
+        void* bits = mmap(nullptr, bytesTotal, PROT_READ | PROT_WRITE, MAP_SHARED, kPixelFd, 0);
+        if (bits == MAP_FAILED)
+            return false;
+        image_ = DibImage { nullptr, static_cast<uint8_t*>(bits), int(width), int(height), bytesPerLine, bytesTotal, bytesPerLine - 3 * int(width) };
+        return true;
+    }
+
+    DibImage& image() { return image_; }
+
+    // Sends the result; the memfd holds the pixels from here on.
+    [[noreturn]] void handOver()
+    {
+        char message[9] = { kImage };
+        uint32_t size[2] = { uint32_t(image_.width), uint32_t(image_.height) };
+        for (int i = 0; i < 8; ++i)
+            message[1 + i] = char(size[i / 4] >> (8 * (i % 4)));
+        sendReport(message, sizeof message);
+        _exit(0);
+    }
+
+private:
+    DibImage image_ {};
+};
+
+[[noreturn]] void handOverNothing()
+{
+    sendReport(&kNoImage, 1);
+    _exit(0);
+}
+
+[[noreturn]] void handOverOwnBmp(const std::string& fileName)
+{
+    DibImage* decoded = readBmpFile(fileName);
+    PixelOutput output;
+    if (!decoded || !output.open(unsigned(decoded->width), unsigned(decoded->height)))
+        handOverNothing();
+    std::memcpy(output.image().bits, decoded->bits, decoded->bytesTotal);
+    output.handOver();
+}
+
+struct HeaderProbe {
+    bool known = false;
+    int imageType = 0;
+    unsigned width = 0, height = 0;
+};
+
+// The picture's type and size without its pixels, where the format's reader
+// can: a hostile header claiming a huge picture then allocates nothing.
+HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, int flags)
+{
+    auto supportsNoPixels = library.extra<int(int)>("FreeImage_FIFSupportsNoPixels");
+    auto load = library.extra<FiBitmap*(int, const char*, int)>(functionName(Function::Load));
+    auto imageType = library.extra<int(FiBitmap*)>(functionName(Function::GetImageType));
+    auto width = library.extra<unsigned(FiBitmap*)>(functionName(Function::GetWidth));
+    auto height = library.extra<unsigned(FiBitmap*)>(functionName(Function::GetHeight));
+    auto unload = library.extra<void(FiBitmap*)>(functionName(Function::Unload));
+    if (!supportsNoPixels || !load || !imageType || !width || !height || !unload || !supportsNoPixels(format))
+        return {};
+    FiBitmap* header = load(format, name, flags | kLoadNoPixels);
+    if (!header)
+        return {};
+    HeaderProbe probe { true, imageType(header), width(header), height(header) };
+    unload(header);
+    return probe;
+}
+
+[[noreturn]] void decode(PictureLibrary& library, const std::string& fileName)
+{
+    const char* name = fileName.c_str();
+    int format = library.reach<int(const char*, int)>(Function::GetFileType)(name, 0);
+    const bool bmpContents = format == kFormatBmp;
+    if (format == kFormatUnknown)
+        format = library.reach<int(const char*)>(Function::GetFifFromFilename)(name);
+    if (format == kFormatUnknown)
+        handOverNothing();
+    // A photo stores how the camera was held; without this it would lie on its side.
+    const int flags = format == kFormatJpeg ? kJpegExifRotate : 0;
+
+    DibSampleType sampleType;
+    HeaderProbe probe = probeHeader(library, format, name, flags);
+    if (probe.known && (!sampleTypeOf(probe.imageType, sampleType) || !imageCanBeMade(probe.width, probe.height))) {
+        // Refused before the pixels: the functions a full load would have reached.
+        library.reach<void>(Function::Load);
+        library.reach<void>(Function::GetImageType);
+        if (sampleTypeOf(probe.imageType, sampleType)) {
+            library.reach<void>(Function::GetWidth);
+            library.reach<void>(Function::GetHeight);
+        }
+        library.reach<void>(Function::Unload);
+        handOverNothing();
+    }
+
+    FiBitmap* bitmap = library.reach<FiBitmap*(int, const char*, int)>(Function::Load)(format, name, flags);
+    if (!bitmap) { // the library refuses V4 and V5 headers and some sound RLE files
+        if (bmpContents)
+            handOverOwnBmp(fileName);
+        handOverNothing();
+    }
+    auto unload = [&] { library.reach<void(FiBitmap*)>(Function::Unload)(bitmap); };
+    if (!sampleTypeOf(library.reach<int(FiBitmap*)>(Function::GetImageType)(bitmap), sampleType)) {
+        unload();
+        handOverNothing();
+    }
+    unsigned width = library.reach<unsigned(FiBitmap*)>(Function::GetWidth)(bitmap);
+    unsigned height = library.reach<unsigned(FiBitmap*)>(Function::GetHeight)(bitmap);
+    PixelOutput output;
+    if (!output.open(width, height)) {
+        unload();
+        handOverNothing();
+    }
+    const uint8_t* bits = library.reach<uint8_t*(FiBitmap*)>(Function::GetBits)(bitmap);
+    const void* info = library.reach<const void*(FiBitmap*)>(Function::GetInfo)(bitmap);
+    // Whatever the conversion can't read stays black, as a refused transfer would leave it.
+    convertDibPixels(packedDibInMemory(info, bits, sampleType), &output.image());
+    unload();
+    output.handOver();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != kArgumentCount)
+        return 2;
+    const Limits limits { std::strtoull(argv[2], nullptr, 10), unsigned(std::strtoul(argv[3], nullptr, 10)) };
+    if (!enterSandbox(pid_t(std::strtol(argv[1], nullptr, 10)), limits))
+        return 2;
+    void* handle = dlopen(argv[4], RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        handOverNothing();
+    PictureLibrary library(handle);
+    decode(library, argv[5]);
+}

@@ -1,0 +1,156 @@
+#include "imaging/decoder/sandbox.h"
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstddef>
+#include <initializer_list>
+#include <fcntl.h>
+#include <vector>
+
+namespace vextora::decoder {
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+#error "the decoder's system-call filter knows x86-64 and AArch64 only"
+#endif
+
+constexpr uint32_t kAllow = SECCOMP_RET_ALLOW;
+constexpr uint32_t kRefuse = SECCOMP_RET_ERRNO | EPERM;
+constexpr uint32_t kNoSuchCall = SECCOMP_RET_ERRNO | ENOSYS;
+
+constexpr uint32_t argumentLowWord(int index)
+{
+    return uint32_t(offsetof(seccomp_data, args) + 8 * size_t(index)); // little-endian: low word first
+}
+
+// Rules are tested one after another: "if nr == N { body }", every body
+// ending in a return, so the program is a flat list without back-patching.
+class FilterBuilder {
+public:
+    FilterBuilder()
+    {
+        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0));
+        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    }
+
+    void allow(long nr) { rule(nr, { BPF_STMT(BPF_RET | BPF_K, kAllow) }); }
+    void answer(long nr, uint32_t action) { rule(nr, { BPF_STMT(BPF_RET | BPF_K, action) }); }
+
+    // The test looks at one argument and falls through to allow, or jumps
+    // one further to refuse.
+    void allowIf(long nr, int argument, std::initializer_list<sock_filter> test)
+    {
+        std::vector<sock_filter> body { BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentLowWord(argument)) };
+        body.insert(body.end(), test);
+        body.push_back(BPF_STMT(BPF_RET | BPF_K, kAllow));
+        body.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+        rule(nr, body);
+    }
+
+    void allowWithout(long nr, int argument, uint32_t bits) { allowIf(nr, argument, { BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 1, 0) }); }
+    void allowIfEqual(long nr, int argument, uint32_t value) { allowIf(nr, argument, { BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1) }); }
+    void allowWith(long nr, int argument, uint32_t bits)
+    {
+        allowIf(nr, argument, { BPF_STMT(BPF_ALU | BPF_AND | BPF_K, bits), BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, bits, 0, 1) });
+    }
+
+    std::vector<sock_filter> finish()
+    {
+        add(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+        return program_;
+    }
+
+private:
+    void add(sock_filter instruction) { program_.push_back(instruction); }
+
+    void rule(long nr, const std::vector<sock_filter>& body)
+    {
+        // A body may load an argument: it always returns, so the number stays in A for the next rule.
+        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(nr), 0, uint8_t(body.size())));
+        for (const sock_filter& instruction : body)
+            add(instruction);
+    }
+
+    std::vector<sock_filter> program_;
+};
+
+std::vector<sock_filter> decoderFilter(pid_t self)
+{
+    FilterBuilder filter;
+    // What a picture library, its C and C++ runtimes and their thread pools use.
+    for (long nr : {
+             SYS_read, SYS_readv, SYS_pread64, SYS_preadv, SYS_write, SYS_writev, SYS_lseek, SYS_close,
+             SYS_fstat, SYS_newfstatat, SYS_statx, SYS_faccessat, SYS_readlinkat, SYS_getcwd, SYS_getdents64,
+             SYS_fcntl, SYS_dup, SYS_dup3, SYS_ftruncate,
+             SYS_mmap, SYS_munmap, SYS_mremap, SYS_mprotect, SYS_madvise, SYS_brk,
+             SYS_futex, SYS_set_robust_list, SYS_get_robust_list, SYS_rseq, SYS_set_tid_address, SYS_membarrier,
+             SYS_rt_sigaction, SYS_rt_sigprocmask, SYS_rt_sigreturn, SYS_sigaltstack,
+             SYS_exit, SYS_exit_group, SYS_getpid, SYS_gettid, SYS_getppid,
+             SYS_getuid, SYS_geteuid, SYS_getgid, SYS_getegid,
+             SYS_clock_gettime, SYS_clock_getres, SYS_clock_nanosleep, SYS_nanosleep, SYS_gettimeofday,
+             SYS_sched_yield, SYS_sched_getaffinity, SYS_getrandom, SYS_prlimit64, SYS_getrlimit, SYS_uname,
+             SYS_sysinfo,
+#if defined(__x86_64__)
+             SYS_stat, SYS_lstat, SYS_access, SYS_readlink, SYS_dup2, SYS_time, SYS_arch_prctl,
+#endif
+         })
+        filter.allow(nr);
+
+    constexpr uint32_t kWritingFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+    filter.allowWithout(SYS_openat, 2, kWritingFlags);
+#if defined(__x86_64__)
+    filter.allowWithout(SYS_open, 1, kWritingFlags);
+#endif
+    // Threads, never processes. clone3 hides its flags in memory, so glibc is
+    // told it doesn't exist and falls back to clone.
+    filter.allowWith(SYS_clone, 0, CLONE_THREAD | CLONE_VM);
+    filter.answer(SYS_clone3, kNoSuchCall);
+    // abort() signals itself; nobody else may be signalled.
+    filter.allowIfEqual(SYS_tgkill, 0, uint32_t(self));
+    filter.allowIfEqual(SYS_kill, 0, uint32_t(self));
+    return filter.finish();
+}
+
+bool setLimit(int resource, rlim_t value)
+{
+    rlimit limit { value, value };
+    return setrlimit(resource, &limit) == 0;
+}
+
+} // namespace
+
+bool enterSandbox(pid_t expectedParent, const Limits& limits)
+{
+    // Dies with the program; a parent already gone leaves nobody to hand the picture to.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != expectedParent)
+        return false;
+    rlimit cpu { limits.cpuSeconds, limits.cpuSeconds + 1 }; // SIGXCPU first, then SIGKILL
+    if (!setLimit(RLIMIT_AS, limits.addressSpaceBytes) || setrlimit(RLIMIT_CPU, &cpu) != 0 || !setLimit(RLIMIT_CORE, 0)
+        || !setLimit(RLIMIT_NOFILE, 64) || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+
+    std::vector<sock_filter> program = decoderFilter(getpid());
+    if (program.size() > USHRT_MAX)
+        return false;
+    sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
+    return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+} // namespace vextora::decoder
