@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace vextora {
 
@@ -137,8 +139,13 @@ void load_images()
     if (locked) {
         setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 0);
     } else {
+        // The five are decoded side by side and taken in face order.
+        std::vector<std::string> names;
+        for (size_t k = 1; k < faces.size(); ++k)
+            names.push_back(getCaptionOrContent(controls.select_buttons[k]));
+        std::vector<DibImage*> decoded = loadImageFiles(names);
         for (size_t k = 1; k < faces.size(); ++k) {
-            DibImage* face = loadImageFile(getCaptionOrContent(controls.select_buttons[k]));
+            DibImage* face = decoded[k - 1];
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
             fill_slot(app.*faces[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
