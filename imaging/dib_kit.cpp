@@ -1,10 +1,58 @@
 #include "imaging/dib_kit.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vextora {
+
+namespace {
+
+// Pixels are moved as little-endian words, B in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
+
+// Writes the `width` pixels at `from` to `to` in reverse order. Pixels move
+// as 4-byte words where that stays inside both rows: a word read takes the
+// first byte of the pixel to its right, a word written puts a byte on the
+// next pixel, which is written in full right after.
+void copyReversed(uint8_t* to, const uint8_t* from, int width)
+{
+    const uint8_t* pixel = from + 3 * (width - 1);
+    if (width > 1) {
+        uint32_t word = pixel[0] | pixel[1] << 8 | pixel[2] << 16;
+        std::memcpy(to, &word, 4);
+        to += 3, pixel -= 3;
+        for (uint8_t* const last = to + 3 * (width - 2); to != last; to += 3, pixel -= 3)
+            std::memcpy(to, pixel, 4);
+    }
+    std::memcpy(to, pixel, 3);
+}
+
+// Fills `turned` row by row: its pixel (X, Y) is the source pixel at
+// origin + Y * rowStep + X * columnStep. Square tiles keep the source rows a
+// tile touches in cache while a quarter turn reads them across.
+void copyTurned(DibImage* turned, const uint8_t* origin, ptrdiff_t rowStep, ptrdiff_t columnStep)
+{
+    constexpr int tile = 32;
+    for (int tileY = 0; tileY < turned->height; tileY += tile) {
+        int endY = std::min(tileY + tile, turned->height);
+        for (int tileX = 0; tileX < turned->width; tileX += tile) {
+            int endX = std::min(tileX + tile, turned->width);
+            for (int y = tileY; y < endY; ++y) {
+                uint8_t* to = dibRow(*turned, y) + 3 * tileX;
+                const uint8_t* from = origin + y * rowStep + tileX * columnStep;
+                for (int x = tileX; x < endX; ++x, to += 3, from += columnStep)
+                    std::memcpy(to, from, 3);
+            }
+        }
+    }
+}
+
+} // namespace
 
 DibImage* cropDibImage(const DibImage* image, int x1, int y1, int x2, int y2)
 {
@@ -34,14 +82,12 @@ DibImage* cropDibImage(const DibImage* image, int x1, int y1, int x2, int y2)
 
 void mirrorDibImage(DibImage* image)
 {
+    const size_t rowBytes = 3 * static_cast<size_t>(image->width);
+    std::vector<uint8_t> scratch(rowBytes);
     for (int y = 0; y < image->height; ++y) {
-        uint8_t* left = dibRow(*image, y);
-        uint8_t* right = left + 3 * (image->width - 1);
-        for (; left < right; left += 3, right -= 3) {
-            std::swap(left[0], right[0]);
-            std::swap(left[1], right[1]);
-            std::swap(left[2], right[2]);
-        }
+        uint8_t* row = dibRow(*image, y);
+        std::memcpy(scratch.data(), row, rowBytes);
+        copyReversed(row, scratch.data(), image->width);
     }
 }
 
@@ -51,6 +97,37 @@ void flipDibRows(DibImage* image)
         uint8_t* topRow = dibRow(*image, top);
         std::swap_ranges(topRow, topRow + image->bytesPerLine, dibRow(*image, bottom));
     }
+}
+
+DibImage* rotateDibQuarter(const DibImage* image, int angle, int)
+{
+    int quarterTurns = ((angle % 360) + 360) % 360;
+    if (quarterTurns % 90 != 0)
+        return nullptr;
+    quarterTurns /= 90;
+    if (quarterTurns == 0)
+        return cloneDibImage(image);
+
+    const int w = image->width;
+    const int h = image->height;
+    const ptrdiff_t line = image->bytesPerLine;
+    const uint8_t* bits = image->bits;
+    DibImage* turned = quarterTurns == 2 ? allocDibImage(w, h) : allocDibImage(h, w);
+    if (!turned)
+        return nullptr;
+    switch (quarterTurns) {
+    case 1: // clockwise: new (h - 1 - y, x) = old (x, y)
+        copyTurned(turned, bits + (h - 1) * line, 3, -line);
+        break;
+    case 2: // new (w - 1 - x, h - 1 - y) = old (x, y)
+        for (int y = 0; y < h; ++y)
+            copyReversed(dibRow(*turned, y), dibRow(*image, h - 1 - y), w);
+        break;
+    case 3: // counter-clockwise: new (y, w - 1 - x) = old (x, y)
+        copyTurned(turned, bits + 3 * (w - 1), -3, line);
+        break;
+    }
+    return turned;
 }
 
 } // namespace vextora
