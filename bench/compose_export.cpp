@@ -9,6 +9,8 @@
 #include "tests/cube/cube_controls.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,10 +111,27 @@ void BM_PlainWrite(benchmark::State& state)
     }
 }
 
+// The plain write made durable, as the export makes its file before it
+// replaces the old one.
+void BM_PlainWriteSynced(benchmark::State& state)
+{
+    scratch().at_quality(static_cast<int>(state.range(0)));
+    const int side = app.template_image->width;
+    const std::vector<char> bytes(54 + static_cast<size_t>(side) * dibBytesPerLine(side), 'x');
+    const std::string path = scratch().output();
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        benchmark::DoNotOptimize(write(fd, bytes.data(), bytes.size()));
+        fsync(fd);
+        close(fd);
+    }
+}
+
 BENCHMARK(BM_Compose)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemsetTemplate)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteSynced)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "cube/app_state.h"
 #include "cube/face_pipeline.h"
 #include "cube/template_model.h"
+#include "imaging/picture_loader.h"
 #include "tests/cube/cube_controls.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@ struct PictureLibrary {
     void (*unload)(Bitmap*);
 
     static constexpr int kJpeg = 2;
+    static constexpr int kJpegExifRotate = 8; // as the program's loader asks
 
     PictureLibrary()
     {
@@ -118,7 +120,7 @@ void decode_all()
 {
     PictureLibrary& fi = library();
     for (const std::string& path : photos().paths)
-        fi.unload(fi.load(PictureLibrary::kJpeg, path.c_str(), 0));
+        fi.unload(fi.load(PictureLibrary::kJpeg, path.c_str(), PictureLibrary::kJpegExifRotate));
 }
 
 // Seconds for the six decodes, the best of three.
@@ -143,6 +145,17 @@ void BM_SixDecodes(benchmark::State& state)
         decode_all();
 }
 BENCHMARK(BM_SixDecodes)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The program's loader: the decode and the move into a 24-bit image.
+void BM_SixLoadImageFile(benchmark::State& state)
+{
+    photos();
+    for (auto _ : state) {
+        for (const std::string& path : photos().paths)
+            freeDibImage(loadImageFile(path));
+    }
+}
+BENCHMARK(BM_SixLoadImageFile)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Arguments: the quality radio (1 to 9), the lock (0 or 1).
 void BM_Rebuild(benchmark::State& state)
