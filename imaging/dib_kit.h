@@ -29,7 +29,7 @@ DibImage* rotateDibQuarter(const DibImage* image, int angle, int unused = 0);
 // (x, y, w x h) with the rule of stretchDibImage. Target pixels outside the
 // target bitmap are dropped; only source pixels inside the source bitmap are
 // read, and a target pixel whose source block lies wholly outside it keeps
-// its bytes.
+// its bytes. Target and source may be one bitmap.
 void stretchBitmapRect(DibBitmap* target, int x, int y, int width, int height,
     const DibBitmap* source, int sx, int sy, int sourceWidth, int sourceHeight);
 

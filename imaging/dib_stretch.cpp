@@ -51,15 +51,15 @@ AxisCovers coverAxis(long long targetBegin, long long targetEnd, long long targe
     return axis;
 }
 
-// The mean sum / n rounded to nearest, halves up, as floor((sum + n/2) / n)
-// through one multiplication by a rounded reciprocal. The extra quarter keeps
-// a quotient that is a whole number from landing just below it; since the
-// exact quotient sits at least 1/(4n) away from the next whole number either
-// way, the rounding error of the double (below 2^-43 here) never shows, as
-// long as n stays below 2^41, far beyond any image that can be made.
-inline uint8_t roundedMean(uint64_t sum, double half, double inverse)
+// The mean sum / n rounded to nearest, halves up: floor((sum + n/2) / n),
+// computed as (sum + n/2 + 1/4) times a rounded reciprocal of n. The exact
+// quotient moves in steps of 1/(2n), so the added 1/(4n) never changes its
+// floor, and it keeps a whole-number quotient from falling just below itself
+// through the rounding of the double (under 2^-43 while n < 2^41, far more
+// pixels than any image has).
+inline uint8_t roundedMean(uint64_t sum, double offset, double inverse)
 {
-    return static_cast<uint8_t>((static_cast<double>(sum) + half) * inverse);
+    return static_cast<uint8_t>((static_cast<double>(sum) + offset) * inverse);
 }
 
 // Sums each byte of the rows [rows.begin, rows.end), from byte `offset` on,
@@ -95,11 +95,11 @@ void averageColumns(const Sum* sums, int firstColumn, int rowCount, const std::v
             red += pixel[2];
         }
         double count = static_cast<double>(columns[c].end - columns[c].begin) * rowCount;
-        double half = 0.5 * count + 0.25;
+        double offset = 0.5 * count + 0.25;
         double inverse = columnInverses[c] * rowInverse;
-        target[0] = roundedMean(blue, half, inverse);
-        target[1] = roundedMean(green, half, inverse);
-        target[2] = roundedMean(red, half, inverse);
+        target[0] = roundedMean(blue, offset, inverse);
+        target[1] = roundedMean(green, offset, inverse);
+        target[2] = roundedMean(red, offset, inverse);
     }
 }
 
@@ -164,7 +164,16 @@ void stretchBitmapRect(DibBitmap* target, int x, int y, int width, int height,
     if (columns.covers.empty() || rows.covers.empty())
         return;
     uint8_t* first = dibRow(*target, static_cast<int>(y + rows.first)) + 3 * (x + columns.first);
-    stretchCovered(first, target->bytesPerLine, *source, columns.covers, rows.covers);
+    if (target->bits != source->bits) {
+        stretchCovered(first, target->bytesPerLine, *source, columns.covers, rows.covers);
+        return;
+    }
+    // A bitmap stretched onto itself is read from a copy, so no pixel is
+    // read after it has been written.
+    const size_t bytes = static_cast<size_t>(source->height) * static_cast<size_t>(source->bytesPerLine);
+    std::vector<uint8_t> copy(source->bits, source->bits + bytes);
+    const DibBitmap original { copy.data(), source->width, source->height, source->bytesPerLine };
+    stretchCovered(first, target->bytesPerLine, original, columns.covers, rows.covers);
 }
 
 DibImage* stretchDibImage(DibImage* image, int width, int height, int)

@@ -191,6 +191,21 @@ TEST(StretchRect, ReadsOnlyTheSourceBitmap)
     freeDibImage(source);
 }
 
+TEST(StretchRect, OntoItsOwnBitmapReadsTheOriginalPixels)
+{
+    // Halving the picture into its own bottom-right corner overlaps the
+    // rows and columns it reads from.
+    DibImage* image = makeRandomPicture(47, 33, 11);
+    DibImage* original = cloneDibImage(image);
+    DibImage* expected = cloneDibImage(image);
+    stretchBitmapRect(expected->handle, 20, 12, 23, 16, original->handle, 0, 0, 47, 33);
+    stretchBitmapRect(image->handle, 20, 12, 23, 16, image->handle, 0, 0, 47, 33);
+    EXPECT_EQ(bytesOf(image), bytesOf(expected));
+    freeDibImage(expected);
+    freeDibImage(original);
+    freeDibImage(image);
+}
+
 TEST(StretchRect, PrintedPageSizesMatchTheBlockRule)
 {
     // The print stretches the template and four columns and rows beyond it;
