@@ -1,0 +1,385 @@
+#include "program_fixture.h"
+
+namespace vextora::testing {
+namespace {
+
+using headless::click;
+using headless::paint;
+using headless::recording;
+
+bool all_checked(const std::array<ControlId, 7>& boxes, int state)
+{
+    for (ControlId box : boxes) {
+        if (isChecked(box) != state)
+            return false;
+    }
+    return true;
+}
+
+PixelSnapshot mirrored(const PixelSnapshot& picture)
+{
+    PixelSnapshot out = picture;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            out.pixels[size_t(y * picture.width + x)] = picture.at(picture.width - 1 - x, y);
+    return out;
+}
+
+PixelSnapshot flipped(const PixelSnapshot& picture)
+{
+    PixelSnapshot out = picture;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            out.pixels[size_t(y * picture.width + x)] = picture.at(x, picture.height - 1 - y);
+    return out;
+}
+
+// The top-left side x side pixels of a snapshot.
+PixelSnapshot corner(const PixelSnapshot& picture, int side)
+{
+    PixelSnapshot out;
+    out.width = out.height = side;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            out.pixels.push_back(picture.at(x, y));
+    return out;
+}
+
+TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_TRUE(click(c.tab_items[1]));
+        EXPECT_EQ(app.current_tab, c.tab_items[1]);
+        EXPECT_EQ(quadrants_of(drawn(c.face_views[0]), 254), (Quadrants { kRed, kGreen, kBlue, kYellow }));
+
+        const int before = rebuilds();
+        int during = -1;
+        headless::answerOpenDialog(rear, [&] { during = rebuilds(); });
+        ASSERT_TRUE(click(c.select_buttons[0]));
+        // change_made's rebuild from the old captions, then the dialog, then the second one.
+        EXPECT_EQ(during, before + 1);
+        EXPECT_EQ(rebuilds(), before + 2);
+        EXPECT_EQ(app.changed, 0);
+
+        const headless::OpenDialogRecord& dialog = recording().openDialogs.back();
+        EXPECT_EQ(dialog.owner, c.wndmain);
+        EXPECT_EQ(dialog.initialName, "");
+        EXPECT_EQ(dialog.filters.size(), 9u);
+        EXPECT_EQ(app.last_filename, rear);
+        // The lock is on and the front was chosen: every face takes the picture.
+        for (ControlId button : c.select_buttons)
+            EXPECT_EQ(getCaptionOrContent(button), rear);
+        EXPECT_EQ(isChecked(c.lock_box), 1);
+        EXPECT_EQ(app.current_tab, c.tab_items[1]);
+        EXPECT_EQ(quadrants_of(drawn(c.face_views[0]), 254), (Quadrants { kCyan, kMagenta, kWhite, kRed }));
+        EXPECT_TRUE(shows(drawn(c.face_views[0]), app.front_piece, 0, 0, 501, 501));
+        EXPECT_EQ(std::filesystem::current_path(), folder);
+    }), 0);
+}
+
+TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_TRUE(click(c.tab_items[2]));
+        headless::answerOpenDialog(rear);
+        ASSERT_TRUE(click(c.select_buttons[1]));
+        EXPECT_EQ(isChecked(c.lock_box), 0);
+        EXPECT_EQ(getCaptionOrContent(c.select_buttons[0]), front);
+        EXPECT_EQ(getCaptionOrContent(c.select_buttons[1]), rear);
+        for (int face = 2; face < 6; ++face)
+            EXPECT_EQ(getCaptionOrContent(c.select_buttons[face]), front);
+        // The rear piece is the rear picture turned a half turn, drawn on its own tab.
+        EXPECT_EQ(app.current_tab, c.tab_items[2]);
+        EXPECT_EQ(quadrants_of(drawn(c.face_views[1]), 254), (Quadrants { kRed, kWhite, kMagenta, kCyan }));
+        EXPECT_EQ(surfacePixels(c.face_views[0]), nullptr);
+
+        // With the lock on again, a cancelled dialog on the front copies its caption to the other five.
+        ASSERT_TRUE(click(c.tab_items[0]));
+        ASSERT_TRUE(click(c.lock_box));
+        ASSERT_TRUE(click(c.tab_items[1]));
+        const int before = rebuilds();
+        ASSERT_TRUE(click(c.select_buttons[0]));
+        EXPECT_EQ(rebuilds(), before + 2);
+        EXPECT_EQ(app.last_filename, front);
+        for (ControlId button : c.select_buttons)
+            EXPECT_EQ(getCaptionOrContent(button), front);
+        EXPECT_EQ(isChecked(c.lock_box), 1);
+
+        // A cancelled dialog on another face keeps its caption but still breaks the lock.
+        ASSERT_TRUE(click(c.tab_items[4]));
+        ASSERT_TRUE(click(c.select_buttons[3]));
+        EXPECT_EQ(getCaptionOrContent(c.select_buttons[3]), front);
+        EXPECT_EQ(isChecked(c.lock_box), 0);
+        EXPECT_EQ(rebuilds(), before + 4);
+    }), 0);
+}
+
+TEST_F(ProgramTest, LockAndColourSchemeExcludeEachOther)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        const auto& scheme = c.colorize_scheme_boxes;
+        const int before = rebuilds();
+        ASSERT_TRUE(click(scheme[6]));
+        EXPECT_TRUE(all_checked(scheme, 1));
+        EXPECT_EQ(isChecked(c.lock_box), 0);
+        EXPECT_EQ(rebuilds(), before + 1);
+        // The rebuild already saw the boxes: the faces carry their fixed colours.
+        EXPECT_NE(quadrants_of(PixelSnapshot::of(app.front_piece), 254), (Quadrants { kRed, kGreen, kBlue, kYellow }));
+
+        ASSERT_TRUE(click(c.lock_box));
+        EXPECT_EQ(isChecked(c.lock_box), 1);
+        EXPECT_TRUE(all_checked(scheme, 0));
+        EXPECT_EQ(quadrants_of(PixelSnapshot::of(app.front_piece), 254), (Quadrants { kRed, kGreen, kBlue, kYellow }));
+
+        // Unchecking the lock unchecks the seven too.
+        ASSERT_TRUE(click(scheme[6]));
+        ASSERT_TRUE(click(c.lock_box));
+        EXPECT_EQ(isChecked(c.lock_box), 1);
+        ASSERT_TRUE(click(c.lock_box));
+        EXPECT_EQ(isChecked(c.lock_box), 0);
+        EXPECT_TRUE(all_checked(scheme, 0));
+        EXPECT_EQ(rebuilds(), before + 5);
+
+        // A per-face box leaves the global box and the lock alone.
+        ASSERT_TRUE(click(c.tab_items[1]));
+        ASSERT_TRUE(click(scheme[0]));
+        EXPECT_EQ(isChecked(scheme[0]), 1);
+        EXPECT_EQ(isChecked(scheme[6]), 0);
+        EXPECT_EQ(isChecked(c.lock_box), 0);
+    }), 0);
+}
+
+TEST_F(ProgramTest, GlobalBoxSetsItsSeven)
+{
+    struct Case {
+        const char* name;
+        const std::array<ControlId, 7>& boxes;
+        PixelSnapshot (*effect)(const PixelSnapshot&);
+    };
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        const Case cases[] = {
+            { "Flip vertical", c.flip_vertical_boxes, flipped },
+            { "Flip horizontal", c.flip_horizontal_boxes, mirrored },
+        };
+        for (const Case& set : cases) {
+            SCOPED_TRACE(set.name);
+            const PixelSnapshot plain = PixelSnapshot::of(app.front_piece);
+            const int before = rebuilds();
+            ASSERT_TRUE(click(set.boxes[6]));
+            EXPECT_TRUE(all_checked(set.boxes, 1));
+            EXPECT_EQ(rebuilds(), before + 1);
+            EXPECT_TRUE(same(PixelSnapshot::of(app.front_piece), set.effect(plain)));
+
+            // A face box unchecked leaves the global box as it is.
+            ASSERT_TRUE(click(c.tab_items[5]));
+            ASSERT_TRUE(click(set.boxes[4]));
+            EXPECT_EQ(isChecked(set.boxes[4]), 0);
+            EXPECT_EQ(isChecked(set.boxes[6]), 1);
+            ASSERT_TRUE(click(c.tab_items[0]));
+            ASSERT_TRUE(click(set.boxes[6]));
+            EXPECT_TRUE(all_checked(set.boxes, 0));
+            EXPECT_TRUE(same(PixelSnapshot::of(app.front_piece), plain));
+        }
+
+        const auto& tint = c.colorize_background_boxes;
+        ASSERT_TRUE(click(tint[6]));
+        EXPECT_TRUE(all_checked(tint, 1));
+        ASSERT_TRUE(click(tint[6]));
+        EXPECT_TRUE(all_checked(tint, 0));
+    }), 0);
+}
+
+TEST_F(ProgramTest, FaceBoxRedrawsOnlyItsOwnTab)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_TRUE(click(c.tab_items[2]));
+        const PixelSnapshot rear_view = drawn(c.face_views[1]);
+        ASSERT_TRUE(click(c.tab_items[1]));
+        const PixelSnapshot front_view = drawn(c.face_views[0]);
+
+        const int before = rebuilds();
+        ASSERT_TRUE(click(c.flip_horizontal_boxes[0]));
+        EXPECT_EQ(rebuilds(), before + 1);
+        EXPECT_EQ(app.current_tab, c.tab_items[1]);
+        EXPECT_TRUE(same(corner(drawn(c.face_views[0]), 254), mirrored(corner(front_view, 254))));
+        // Under the lock the rear piece changed as well, but its hidden view was not redrawn.
+        EXPECT_TRUE(same(drawn(c.face_views[1]), rear_view));
+        EXPECT_FALSE(same(corner(PixelSnapshot::of(app.rear_piece), 254), corner(rear_view, 254)));
+        for (int face = 2; face < 6; ++face)
+            EXPECT_EQ(surfacePixels(c.face_views[face]), nullptr);
+    }), 0);
+}
+
+TEST_F(ProgramTest, QualityClickRebuildsAtTheNewSizeAtOnce)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        struct Case {
+            int radio;
+            int p;
+        };
+        for (const Case& q : { Case { 0, 50 }, Case { 0, 50 }, Case { 6, 320 }, Case { 2, 127 } }) {
+            SCOPED_TRACE(q.radio);
+            const int before = rebuilds();
+            ASSERT_TRUE(click(c.quality_radios[size_t(q.radio)]));
+            EXPECT_EQ(rebuilds(), before + 1);
+            EXPECT_EQ(app.p, q.p);
+            ASSERT_NE(app.template_image, nullptr);
+            EXPECT_EQ(app.template_image->width, 8 * q.p + 1);
+            EXPECT_EQ(app.front_piece->width, 2 * q.p);
+        }
+        EXPECT_EQ(app.current_tab, -1);
+        for (ControlId view : c.face_views)
+            EXPECT_EQ(surfacePixels(view), nullptr);
+    }), 0);
+}
+
+TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
+{
+    const ColorValue chosen = makeColorValue(30, 160, 90);
+    const BgrColor grey { 140, 140, 140 };
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        struct Case {
+            const char* name;
+            std::optional<ColorValue> answer;
+            BgrColor after;
+            std::function<void()> next;
+        };
+        const Case cases[] = {
+            { "cancelled, then a Paint", std::nullopt, grey, [&] { paint(c.wndmain); } },
+            { "chosen, then an option click", chosen, bgr_of(chosen), [&] { click(c.split_corners_box); } },
+            { "cancelled, then a tab click", std::nullopt, bgr_of(chosen), [&] { click(c.tab_items[7]); } },
+        };
+        for (const Case& step : cases) {
+            SCOPED_TRACE(step.name);
+            const BgrColor before_colour = *dibPixelAt(app.template_image, 2, 2);
+            const int before = rebuilds();
+            headless::answerColourDialog(step.answer);
+            ASSERT_TRUE(click(c.color_buttons[0]));
+            EXPECT_EQ(recording().colourDialogs.back().owner, c.wndmain);
+            EXPECT_EQ(app.changed, 1);
+            EXPECT_EQ(rebuilds(), before);
+            EXPECT_EQ(bgr_of(app.bg_color), step.after);
+            EXPECT_EQ(drawn(c.colors_group).at(110, 20), step.after);
+            EXPECT_EQ(*dibPixelAt(app.template_image, 2, 2), before_colour);
+
+            step.next();
+            EXPECT_EQ(rebuilds(), before + 1);
+            EXPECT_EQ(app.changed, 0);
+            EXPECT_EQ(*dibPixelAt(app.template_image, 2, 2), step.after);
+        }
+
+        // The octagon and guide colours need no rebuild.
+        const int before = rebuilds();
+        headless::answerColourDialog(makeColorValue(1, 2, 3));
+        headless::answerColourDialog(makeColorValue(4, 5, 6));
+        ASSERT_TRUE(click(c.tab_items[0]));
+        ASSERT_TRUE(click(c.color_buttons[1]));
+        ASSERT_TRUE(click(c.color_buttons[2]));
+        EXPECT_EQ(app.octogon_color, makeColorValue(1, 2, 3));
+        EXPECT_EQ(app.guide_color, makeColorValue(4, 5, 6));
+        EXPECT_EQ(app.changed, 0);
+        EXPECT_EQ(drawn(c.colors_group).at(129, 64), (BgrColor { 3, 2, 1 }));
+        EXPECT_EQ(drawn(c.colors_group).at(100, 76), (BgrColor { 6, 5, 4 }));
+        EXPECT_EQ(rebuilds(), before);
+    }), 0);
+}
+
+TEST_F(ProgramTest, TopTabShowsBothHalvesAtQuality500)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_TRUE(click(c.quality_radios[5]));
+        ASSERT_EQ(app.p, 250);
+        ASSERT_TRUE(click(c.tab_items[6]));
+        const PixelSnapshot view = drawn(c.face_views[5]);
+        ASSERT_EQ(view.width, 570);
+        ASSERT_EQ(view.height, 490);
+        EXPECT_TRUE(shows(view, app.bottom_flap, 0, 0, 501, 251));
+        EXPECT_TRUE(shows(view, app.top_flap, 0, 250, 501, 251));
+        // Under the lock the top face is the front: the halves make it whole again, cut below row 489.
+        EXPECT_TRUE(shows(view, app.front_piece, 0, 0, 500, 500));
+        EXPECT_EQ(view.at(500, 10), kBlack);
+        const uint8_t* mask = surfaceDrawnMask(c.face_views[5]);
+        EXPECT_EQ(mask[489 * 570 + 500], 1);
+        EXPECT_EQ(mask[0 * 570 + 501], 0);
+        EXPECT_EQ(quadrants_of(view, 500), (Quadrants { kRed, kGreen, kBlue, kYellow }));
+    }), 0);
+}
+
+TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
+{
+    const Image sample = quadrant_picture(7, 5, { kRed, kGreen, kBlue, kYellow });
+    write_picture("sample.bmp", sample);
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_TRUE(click(c.tab_items[7]));
+        EXPECT_EQ(app.current_tab, c.tab_items[7]);
+        const PixelSnapshot page = drawn(c.tab_items[7]);
+        ASSERT_FALSE(page.empty());
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(page.at(400 + x, 100 + y), pixel_of(sample.get(), x, y)) << x << ", " << y;
+        const uint8_t* mask = surfaceDrawnMask(c.tab_items[7]);
+        EXPECT_EQ(mask[size_t(100 * page.width + 399)], 0);
+        EXPECT_EQ(mask[size_t(105 * page.width + 400)], 0);
+    }), 0);
+    EXPECT_TRUE(recording().warnings.empty());
+}
+
+TEST_F(ProgramTest, AboutTabWithoutSamplePictureWarnsAndGoesOn)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const MainWindowControls& c = controls;
+        ASSERT_EQ(recording().warnings.size(), 2u);
+        EXPECT_EQ(recording().warnings[0], "Unable to open 'sample.bmp', in ReadDIB");
+        ASSERT_TRUE(click(c.tab_items[7]));
+        paint(c.wndmain);
+        ASSERT_TRUE(click(c.tab_items[1]));
+        EXPECT_TRUE(shows(drawn(c.face_views[0]), app.front_piece, 0, 0, 501, 501));
+    }), 0);
+    const std::vector<std::string>& warnings = recording().warnings;
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings[2], "drawBitmap:GetObject failed.");
+    EXPECT_EQ(warnings[3], "drawBitmap:GetObject failed.");
+}
+
+TEST_F(ProgramTest, ClosingReleasesEveryImageAndEndsWithZero)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        ASSERT_TRUE(click(controls.tab_items[3]));
+        ASSERT_TRUE(click(controls.split_corners_box));
+        ASSERT_NE(app.left_side_piece, nullptr);
+        headless::closeWindow(controls.wndmain);
+    }), 0);
+    EXPECT_TRUE(recording().windows[0].destroyed);
+    EXPECT_TRUE(all_images_released());
+    EXPECT_EQ(recording().exitCodes, std::vector<int> { 0 });
+}
+
+TEST_F(ProgramTest, FrontThatIsNoPictureEndsTheProgram)
+{
+    const std::string notes = write_text("notes.txt", "plain text\n");
+    EXPECT_EQ(run_program(front, [&] {
+        ASSERT_TRUE(click(controls.tab_items[1]));
+        headless::answerOpenDialog(notes);
+        click(controls.select_buttons[0]);
+        ADD_FAILURE() << "the program went on";
+    }), 0);
+    const headless::Recording& rec = recording();
+    EXPECT_EQ(rec.openDialogs.back().filters.back().description, "ALL FILES");
+    ASSERT_EQ(rec.messageBoxes.size(), 1u);
+    EXPECT_EQ(rec.messageBoxes[0].text, "Can't load selected image");
+    EXPECT_EQ(rec.messageBoxes[0].style, kMbIconError);
+    EXPECT_EQ(rec.exitCodes, std::vector<int> { 0 });
+    EXPECT_TRUE(all_images_released());
+}
+
+} // namespace
+} // namespace vextora::testing

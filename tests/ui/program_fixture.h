@@ -1,0 +1,199 @@
+// The whole program run through the headless toolkit: a scratch start folder
+// holding the test's pictures, dialog answers queued, the user's session set,
+// then build_main_window run until the program ends.
+#pragma once
+
+#include "cube/app_state.h"
+#include "cube/outputs.h"
+#include "cube/template_model.h"
+#include "imaging/bmp_writer.h"
+#include "imaging/picture_loader.h"
+#include "toolkit/backend.h"
+#include "toolkit/headless_backend.h"
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace vextora {
+
+inline void PrintTo(const BgrColor& c, std::ostream* out)
+{
+    *out << "{B " << int(c.b) << ", G " << int(c.g) << ", R " << int(c.r) << "}";
+}
+
+} // namespace vextora
+
+namespace vextora::testing {
+
+using headless::PixelSnapshot;
+
+struct ImageDeleter {
+    void operator()(DibImage* image) const
+    {
+        if (image)
+            freeDibImage(image);
+    }
+};
+using Image = std::unique_ptr<DibImage, ImageDeleter>;
+
+// Top-left, top-right, bottom-left, bottom-right.
+using Quadrants = std::array<BgrColor, 4>;
+
+inline constexpr BgrColor kRed { 0, 0, 230 };
+inline constexpr BgrColor kGreen { 0, 200, 0 };
+inline constexpr BgrColor kBlue { 240, 0, 0 };
+inline constexpr BgrColor kYellow { 0, 220, 220 };
+inline constexpr BgrColor kCyan { 210, 210, 0 };
+inline constexpr BgrColor kMagenta { 200, 0, 200 };
+inline constexpr BgrColor kWhite { 255, 255, 255 };
+inline constexpr BgrColor kBlack { 0, 0, 0 };
+
+inline Image quadrant_picture(int width, int height, const Quadrants& q)
+{
+    Image image(allocDibImage(width, height));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* pixel = dibRow(*image, y);
+        for (int x = 0; x < width; ++x, pixel += 3) {
+            const BgrColor& c = q[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+            pixel[0] = c.b;
+            pixel[1] = c.g;
+            pixel[2] = c.r;
+        }
+    }
+    return image;
+}
+
+inline BgrColor pixel_of(const DibImage* image, int x, int y)
+{
+    const uint8_t* pixel = dibRow(*image, y) + 3 * x;
+    return { pixel[0], pixel[1], pixel[2] };
+}
+
+// The colours at the centres of the four quarters of the side x side square at the origin.
+inline Quadrants quadrants_of(const PixelSnapshot& picture, int side)
+{
+    const int a = side / 4;
+    const int b = side - 1 - side / 4;
+    return { picture.at(a, a), picture.at(b, a), picture.at(a, b), picture.at(b, b) };
+}
+
+inline BgrColor bgr_of(ColorValue colour)
+{
+    return { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+}
+
+// The drawn pixels of a control, empty while nothing was drawn on it.
+inline PixelSnapshot drawn(ControlId id) { return PixelSnapshot::of(surfacePixels(id)); }
+
+inline bool same(const PixelSnapshot& a, const PixelSnapshot& b)
+{
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Whether `view` shows the piece's top-left w x h pixels at (x, y), as far
+// as they fall inside the view.
+inline ::testing::AssertionResult shows(const PixelSnapshot& view, const DibImage* piece, int x, int y, int w, int h)
+{
+    if (view.empty() || !piece)
+        return ::testing::AssertionFailure() << "nothing drawn or no piece";
+    for (int j = 0; j < h && j < piece->height && y + j < view.height; ++j) {
+        for (int i = 0; i < w && i < piece->width && x + i < view.width; ++i) {
+            if (!(view.at(x + i, y + j) == pixel_of(piece, i, j)))
+                return ::testing::AssertionFailure() << "differs at piece pixel (" << i << ", " << j << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::reset();
+        app = AppState {};
+        controls = MainWindowControls {};
+        swatch_repaint_handler = nullptr;
+        registerPictureLoader();
+        home = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vextora-ui-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::filesystem::current_path(folder);
+        folder = std::filesystem::current_path(); // as the program reads it
+        front = write_picture("front.bmp", quadrant_picture(47, 33, { kRed, kGreen, kBlue, kYellow }));
+        rear = write_picture("rear.bmp", quadrant_picture(33, 47, { kCyan, kMagenta, kWhite, kRed }));
+    }
+
+    void TearDown() override
+    {
+        release_images(); // what a failed test may have left
+        std::filesystem::current_path(home);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string write_picture(const std::string& name, const Image& image)
+    {
+        const std::string path = (folder / name).string();
+        EXPECT_EQ(writeDibBmp(image.get(), path, 0, 0, image->width - 1, image->height - 1), 0);
+        return path;
+    }
+
+    std::string write_text(const std::string& name, const std::string& text)
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Starts the program with `first` answered in the start-up Open dialog
+    // (nothing: cancelled), runs `session` as the user once the window shows,
+    // and returns the exit code.
+    int run_program(const std::string& first, std::function<void()> session = {})
+    {
+        if (!first.empty())
+            headless::answerOpenDialog(first);
+        if (session)
+            headless::setUserSession(std::move(session));
+        const std::optional<int> code = headless::runProgram(build_main_window);
+        EXPECT_TRUE(code.has_value()) << "build_main_window returned";
+        return code.value_or(-1);
+    }
+
+    // Every rebuild puts up the wait cursor once.
+    static int rebuilds()
+    {
+        int count = 0;
+        for (const headless::CursorRecord& change : headless::recording().cursorChanges)
+            count += change.cursor == kWaitCursor ? 1 : 0;
+        return count;
+    }
+
+    static bool all_images_released()
+    {
+        for (const DibImage* slot : {
+                 app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image, app.top_image,
+                 app.template_image, app.front_piece, app.center_piece, app.top_left_corner, app.top_right_corner,
+                 app.left_side_piece, app.right_side_piece, app.bottom_left_corner, app.bottom_right_corner,
+                 app.rear_piece, app.top_flap, app.bottom_flap, app.left_flap, app.right_flap }) {
+            if (slot)
+                return false;
+        }
+        return app.template_surface == kNoControl;
+    }
+
+    std::filesystem::path home;
+    std::filesystem::path folder;
+    std::string front;
+    std::string rear;
+};
+
+} // namespace vextora::testing
