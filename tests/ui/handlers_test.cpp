@@ -353,8 +353,9 @@ TEST_F(ProgramTest, AboutTabWithoutSamplePictureWarnsAndGoesOn)
 TEST_F(ProgramTest, ClosingReleasesEveryImageAndEndsWithZero)
 {
     EXPECT_EQ(run_program(front, [&] {
-        ASSERT_TRUE(click(controls.tab_items[3]));
         ASSERT_TRUE(click(controls.split_corners_box));
+        ASSERT_TRUE(click(controls.tab_items[3]));
+        ASSERT_TRUE(click(controls.flip_vertical_boxes[2]));
         ASSERT_NE(app.left_side_piece, nullptr);
         headless::closeWindow(controls.wndmain);
     }), 0);

@@ -96,13 +96,15 @@ std::vector<Row> expected_rows(const std::string& export_path)
 
 TEST_F(ProgramTest, MainWindowHoldsTheEightyControlsInCreationOrder)
 {
+    // As build_main_window hands over: taken while the start-up dialog is up.
     std::vector<ControlId> ids;
     std::vector<ControlView> views;
-    EXPECT_EQ(run_program(front, [&] {
+    headless::answerOpenDialog(front, [&] {
         ids = main_window_controls();
         for (ControlId id : ids)
             views.push_back(*controlView(id));
-    }), 0);
+    });
+    EXPECT_EQ(run_program(""), 0);
 
     const std::vector<Row> rows = expected_rows((folder / "vextora.bmp").string());
     ASSERT_EQ(views.size(), rows.size());
@@ -116,6 +118,9 @@ TEST_F(ProgramTest, MainWindowHoldsTheEightyControlsInCreationOrder)
         EXPECT_EQ(view.y, row.y);
         EXPECT_EQ(view.width, row.width);
         EXPECT_EQ(view.height, row.height);
+        EXPECT_FALSE(view.checked);
+        EXPECT_TRUE(view.enabled);
+        EXPECT_FALSE(view.visible) << "the window is still hidden";
         if (row.parent_row == 0) {
             EXPECT_EQ(view.parent, kNoControl);
             continue;
