@@ -1,7 +1,11 @@
-#include <cstdio>
+#include "imaging/picture_loader.h"
+#include "toolkit/headless_backend.h"
+#include "ui/main_window.h"
 
 int main()
 {
-    std::puts("Vextora 2 cube maker");
-    return 0;
+    using namespace vextora;
+    setBackend(&headlessBackend());
+    registerPictureLoader();
+    return headless::runProgram(build_main_window).value_or(0);
 }
