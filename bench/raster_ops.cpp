@@ -48,6 +48,17 @@ void BM_MemcpyFace(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyFace);
 
+// What the operations that make a new face image pay before their first pixel.
+void BM_MakeFace(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DibImage* face = allocDibImage(kFace, kFace);
+        benchmark::DoNotOptimize(face->bits);
+        freeDibImage(face);
+    }
+}
+BENCHMARK(BM_MakeFace);
+
 void BM_TintFace(benchmark::State& state)
 {
     DibImage* face = makeNoise(kFace, kFace);

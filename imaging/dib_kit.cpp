@@ -32,17 +32,43 @@ void copyReversed(uint8_t* to, const uint8_t* from, int width)
     std::memcpy(to, pixel, 3);
 }
 
-// Fills `turned` row by row: its pixel (X, Y) is the source pixel at
-// origin + Y * rowStep + X * columnStep. Square tiles keep the source rows a
-// tile touches in cache while a quarter turn reads them across.
-void copyTurned(DibImage* turned, const uint8_t* origin, ptrdiff_t rowStep, ptrdiff_t columnStep)
+// Fills `turned`, a quarter turn: its pixel (X, Y) is the source pixel at
+// origin + Y * rowStep + X * columnStep, with rowStep +3 or -3, so the pixels
+// of two neighbouring rows of `turned` lie side by side in one source row and
+// are read together. Square tiles keep in cache the source rows that a tile
+// reads across.
+void copyQuarterTurn(DibImage* turned, const uint8_t* origin, ptrdiff_t rowStep, ptrdiff_t columnStep)
 {
     constexpr int tile = 32;
+    const bool clockwise = rowStep > 0;
     for (int tileY = 0; tileY < turned->height; tileY += tile) {
-        int endY = std::min(tileY + tile, turned->height);
+        const int endY = std::min(tileY + tile, turned->height);
         for (int tileX = 0; tileX < turned->width; tileX += tile) {
-            int endX = std::min(tileX + tile, turned->width);
-            for (int y = tileY; y < endY; ++y) {
+            const int endX = std::min(tileX + tile, turned->width);
+            // Pixels are stored as 4-byte words, the extra byte written again
+            // with the next pixel; the last pixel of a row is not.
+            const int wordEndX = endX == turned->width ? endX - 1 : endX;
+            int y = tileY;
+            for (; y + 1 < endY; y += 2) {
+                uint8_t* upper = dibRow(*turned, y) + 3 * tileX;
+                uint8_t* lower = dibRow(*turned, y + 1) + 3 * tileX;
+                const uint8_t* pair = origin + std::min(y * rowStep, (y + 1) * rowStep) + tileX * columnStep;
+                int x = tileX;
+                for (; x < wordEndX; ++x, upper += 3, lower += 3, pair += columnStep) {
+                    uint32_t left;
+                    uint16_t rightEnd;
+                    std::memcpy(&left, pair, 4);
+                    std::memcpy(&rightEnd, pair + 4, 2);
+                    uint32_t right = left >> 24 | uint32_t { rightEnd } << 8;
+                    std::memcpy(upper, clockwise ? &left : &right, 4);
+                    std::memcpy(lower, clockwise ? &right : &left, 4);
+                }
+                if (x < endX) {
+                    std::memcpy(upper, clockwise ? pair : pair + 3, 3);
+                    std::memcpy(lower, clockwise ? pair + 3 : pair, 3);
+                }
+            }
+            if (y < endY) {
                 uint8_t* to = dibRow(*turned, y) + 3 * tileX;
                 const uint8_t* from = origin + y * rowStep + tileX * columnStep;
                 for (int x = tileX; x < endX; ++x, to += 3, from += columnStep)
@@ -117,14 +143,14 @@ DibImage* rotateDibQuarter(const DibImage* image, int angle, int)
         return nullptr;
     switch (quarterTurns) {
     case 1: // clockwise: new (h - 1 - y, x) = old (x, y)
-        copyTurned(turned, bits + (h - 1) * line, 3, -line);
+        copyQuarterTurn(turned, bits + (h - 1) * line, 3, -line);
         break;
     case 2: // new (w - 1 - x, h - 1 - y) = old (x, y)
         for (int y = 0; y < h; ++y)
             copyReversed(dibRow(*turned, y), dibRow(*image, h - 1 - y), w);
         break;
     case 3: // counter-clockwise: new (y, w - 1 - x) = old (x, y)
-        copyTurned(turned, bits + 3 * (w - 1), -3, line);
+        copyQuarterTurn(turned, bits + 3 * (w - 1), -3, line);
         break;
     }
     return turned;
