@@ -59,7 +59,7 @@ struct AppState {
 };
 
 // Ids of the main window and its controls; lists are indexed from 0, so
-// `select_buttons[0]` is the spec-style [1], the front face's button.
+// `select_buttons[0]` is the front face's button.
 struct MainWindowControls {
     ControlId wndmain = kNoControl;
     std::array<ControlId, 8> tab_items {};

@@ -28,7 +28,7 @@ const Picture kSmall = { { kRed, kGreen, kBlue }, { kWhite, kBlack, kOrange } };
 
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int32_t width = 0;
     int32_t height = 0;
@@ -47,33 +47,33 @@ void put(Bytes& out, uint64_t value, int bytes)
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-Bytes buildBmp(const BmpSpec& spec)
+Bytes buildBmp(const BmpLayout& layout)
 {
-    const bool core = spec.headerSize == 12;
+    const bool core = layout.headerSize == 12;
     Bytes out = { 'B', 'M' };
     put(out, 0, 4); // bfSize, set below
     put(out, 0, 4);
     put(out, 0, 4); // bfOffBits, set below
-    put(out, spec.headerSize, 4);
+    put(out, layout.headerSize, 4);
     if (core) {
-        put(out, spec.width, 2), put(out, spec.height, 2), put(out, 1, 2), put(out, spec.bitCount, 2);
+        put(out, layout.width, 2), put(out, layout.height, 2), put(out, 1, 2), put(out, layout.bitCount, 2);
     } else {
-        put(out, uint32_t(spec.width), 4), put(out, uint32_t(spec.height), 4), put(out, 1, 2), put(out, spec.bitCount, 2);
-        put(out, spec.compression, 4), put(out, spec.pixels.size(), 4), put(out, 2835, 4), put(out, 2835, 4);
-        put(out, spec.colorsUsed, 4), put(out, 0, 4);
-        for (size_t i = 0; i < 4 && 14 + spec.headerSize >= out.size() + 4; ++i)
-            put(out, i < spec.masks.size() ? spec.masks[i] : 0, 4);
-        out.resize(14 + spec.headerSize);
-        if (spec.headerSize == 40)
-            for (uint32_t mask : spec.masks)
+        put(out, uint32_t(layout.width), 4), put(out, uint32_t(layout.height), 4), put(out, 1, 2), put(out, layout.bitCount, 2);
+        put(out, layout.compression, 4), put(out, layout.pixels.size(), 4), put(out, 2835, 4), put(out, 2835, 4);
+        put(out, layout.colorsUsed, 4), put(out, 0, 4);
+        for (size_t i = 0; i < 4 && 14 + layout.headerSize >= out.size() + 4; ++i)
+            put(out, i < layout.masks.size() ? layout.masks[i] : 0, 4);
+        out.resize(14 + layout.headerSize);
+        if (layout.headerSize == 40)
+            for (uint32_t mask : layout.masks)
                 put(out, mask, 4);
     }
-    for (uint32_t color : spec.palette)
+    for (uint32_t color : layout.palette)
         put(out, color, core ? 3 : 4);
-    const uint32_t pixelOffset = spec.pixelOffset.value_or(uint32_t(out.size()));
+    const uint32_t pixelOffset = layout.pixelOffset.value_or(uint32_t(out.size()));
     if (out.size() < pixelOffset)
         out.resize(pixelOffset);
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     for (int i = 0; i < 4; ++i)
         out[2 + i] = uint8_t(out.size() >> (8 * i)), out[10 + i] = uint8_t(pixelOffset >> (8 * i));
     return out;
