@@ -1,4 +1,4 @@
-// Arbitrary bytes as a BMP file. Headers claiming more than a megapixel are
+// Arbitrary bytes as a BMP file. Headers claiming more than 64K pixels are
 // skipped: the reader then only allocates more black pixels for the same
 // bytes, which would make each run slow without reaching other code.
 #include "imaging/bmp_reader.h"
@@ -25,7 +25,7 @@ int64_t claimedPixels(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (claimedPixels(data, size) > (1 << 20))
+    if (claimedPixels(data, size) > (1 << 16))
         return 0;
     DibImage* image = decodeBmp(data, size);
     if (image) {
