@@ -4,6 +4,7 @@
 #include "cube/app_state.h"
 #include "cube/face_pipeline.h"
 #include "cube/template_model.h"
+#include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
 #include "tests/cube/cube_controls.h"
 
@@ -156,6 +157,29 @@ void BM_SixLoadImageFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SixLoadImageFile)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The largest share of the rebuild's own work: scaling six decoded photos
+// to the face size (argument: the quality radio).
+void BM_SixStretches(benchmark::State& state)
+{
+    photos();
+    const int side = quality_choices[static_cast<size_t>(state.range(0) - 1)].template_size / 2;
+    std::vector<DibImage*> decoded;
+    for (const std::string& path : photos().paths)
+        decoded.push_back(loadImageFile(path));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<DibImage*> copies;
+        for (const DibImage* image : decoded)
+            copies.push_back(cloneDibImage(image));
+        state.ResumeTiming();
+        for (DibImage* copy : copies)
+            freeDibImage(stretchDibImage(copy, side, side, 1));
+    }
+    for (DibImage* image : decoded)
+        freeDibImage(image);
+}
+BENCHMARK(BM_SixStretches)->ArgName("quality")->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Arguments: the quality radio (1 to 9), the lock (0 or 1).
 void BM_Rebuild(benchmark::State& state)
