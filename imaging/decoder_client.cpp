@@ -57,6 +57,28 @@ size_t concurrencyFor(size_t decodings)
     return std::min<size_t>(decodings, size_t(std::min<uint64_t>(uint64_t(processors), fitting)));
 }
 
+// The program's environment, and for the decoder's C library: large pages
+// for the picture library's bitmaps, for the same reason as prepareForPixels.
+char** decoderEnvironment()
+{
+    static std::vector<std::string> variables;
+    static std::vector<char*> pointers;
+    if (pointers.empty()) {
+        std::string tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::strncmp(*variable, "GLIBC_TUNABLES=", 15) == 0)
+                tunables = *variable + std::string(":glibc.malloc.hugetlb=1");
+            else
+                variables.push_back(*variable);
+        }
+        variables.push_back(tunables);
+        for (std::string& variable : variables)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+    }
+    return pointers.data();
+}
+
 struct Running {
     size_t index;
     pid_t pid;
@@ -103,7 +125,7 @@ bool startDecoder(const std::string& libraryPath, const std::string& fileName, R
         const_cast<char*>(fileName.c_str()), nullptr };
     static_assert(std::size(arguments) == decoder::kArgumentCount + 1);
     pid_t pid;
-    int error = posix_spawn(&pid, program.c_str(), &files, &attributes, arguments, environ);
+    int error = posix_spawn(&pid, program.c_str(), &files, &attributes, arguments, decoderEnvironment());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     close(report[1]);
@@ -132,6 +154,19 @@ uint32_t readU32(const char* bytes)
     return value;
 }
 
+// A photo's image is tens of megabytes, which the read would fault in page by
+// page; large pages, populated at once, make that a few faults.
+void prepareForPixels(DibImage* image)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(image->bits) + page - 1) / page * page;
+    const uintptr_t end = (uintptr_t(image->bits) + image->bytesTotal) / page * page;
+    if (end <= first)
+        return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 // The pixels as the decoder left them in the memfd, read straight into a new image.
 DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
 {
@@ -142,6 +177,7 @@ DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
     if (fstat(pixelFd, &status) != 0 || uint64_t(status.st_size) != uint64_t(dibBytesPerLine(int(width))) * height
         || !(image = allocDibImage(int(width), int(height))))
         return nullptr;
+    prepareForPixels(image);
     size_t done = 0;
     while (done < image->bytesTotal) {
         ssize_t got = pread(pixelFd, image->bits + done, image->bytesTotal - done, off_t(done));

@@ -120,6 +120,8 @@ public:
         void* bits = mmap(nullptr, bytesTotal, PROT_READ | PROT_WRITE, MAP_SHARED, kPixelFd, 0);
         if (bits == MAP_FAILED)
             return false;
+        // Made writable in one go: page by page, the faults would cost more than the conversion.
+        madvise(bits, bytesTotal, MADV_POPULATE_WRITE);
         image_ = DibImage { nullptr, static_cast<uint8_t*>(bits), int(width), int(height), bytesPerLine, bytesTotal, bytesPerLine - 3 * int(width) };
         return true;
     }
