@@ -46,14 +46,15 @@ std::string decoderPath()
     return path;
 }
 
-// As many side by side as there are processors, but never more than the
-// memory could hold if each used its whole address space.
+// As many side by side as there are processors, and a gigabyte of memory
+// for each: a photo needs far less, and should hostile pictures together
+// exhaust the memory, the system takes the decoders first (they ask it to).
 size_t concurrencyFor(size_t decodings)
 {
     long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     struct sysinfo memory {};
     uint64_t physical = sysinfo(&memory) == 0 ? uint64_t(memory.totalram) * memory.mem_unit : 0;
-    uint64_t fitting = std::max<uint64_t>(1, physical / std::max<uint64_t>(1, currentLimits.addressSpaceBytes));
+    uint64_t fitting = std::max<uint64_t>(1, physical >> 30);
     return std::min<size_t>(decodings, size_t(std::min<uint64_t>(uint64_t(processors), fitting)));
 }
 
@@ -216,9 +217,11 @@ void readOutcome(const Running& running, bool endedCleanly, DecoderOutcome& outc
     }
 }
 
+// status is -1 when someone else reaped the decoder: then its report alone
+// counts, which it sends whole only right before it exits.
 void finish(Running& running, int status, const rusage& usage, std::vector<DecoderOutcome>& outcomes)
 {
-    bool endedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool endedCleanly = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
     outcomes[running.index].peakResidentKb = usage.ru_maxrss;
     readOutcome(running, endedCleanly, outcomes[running.index]);
     if (running.reportFd >= 0)
@@ -239,12 +242,14 @@ bool readReport(Running& running)
     return true;
 }
 
+// The decoder's exit status, -1 when someone else has reaped it.
 int waitFor(pid_t pid, rusage& usage)
 {
     int status = 0;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    pid_t reaped;
+    while ((reaped = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
     }
-    return status;
+    return reaped == pid ? status : -1;
 }
 
 } // namespace

@@ -141,6 +141,14 @@ bool enterSandbox(pid_t expectedParent, const Limits& limits)
     // Dies with the program; a parent already gone leaves nobody to hand the picture to.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != expectedParent)
         return false;
+    // First to go when the system runs out of memory, before the program.
+    int oomScore = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (oomScore < 0 || write(oomScore, "1000", 4) != 4) {
+        if (oomScore >= 0)
+            close(oomScore);
+        return false;
+    }
+    close(oomScore);
     rlimit cpu { limits.cpuSeconds, limits.cpuSeconds + 1 }; // SIGXCPU first, then SIGKILL
     if (!setLimit(RLIMIT_AS, limits.addressSpaceBytes) || setrlimit(RLIMIT_CPU, &cpu) != 0 || !setLimit(RLIMIT_CORE, 0)
         || !setLimit(RLIMIT_NOFILE, 64) || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
