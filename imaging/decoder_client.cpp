@@ -59,7 +59,7 @@ size_t concurrencyFor(size_t decodings)
 }
 
 // The program's environment, and for the decoder's C library: large pages
-// for the picture library's bitmaps, for the same reason as prepareForPixels.
+// for the picture library's bitmaps, which it fills right after allocating.
 char** decoderEnvironment()
 {
     static std::vector<std::string> variables;
@@ -155,19 +155,6 @@ uint32_t readU32(const char* bytes)
     return value;
 }
 
-// A photo's image is tens of megabytes, which the read would fault in page by
-// page; large pages, populated at once, make that a few faults.
-void prepareForPixels(DibImage* image)
-{
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (uintptr_t(image->bits) + page - 1) / page * page;
-    const uintptr_t end = (uintptr_t(image->bits) + image->bytesTotal) / page * page;
-    if (end <= first)
-        return;
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
-
 // The pixels as the decoder left them in the memfd, read straight into a new image.
 DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
 {
@@ -178,7 +165,6 @@ DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
     if (fstat(pixelFd, &status) != 0 || uint64_t(status.st_size) != uint64_t(dibBytesPerLine(int(width))) * height
         || !(image = allocDibImage(int(width), int(height))))
         return nullptr;
-    prepareForPixels(image);
     size_t done = 0;
     while (done < image->bytesTotal) {
         ssize_t got = pread(pixelFd, image->bits + done, image->bytesTotal - done, off_t(done));

@@ -5,11 +5,27 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vextora {
 
 // Larger than any picture a camera makes, small enough that a hostile
 // header can't make us ask the system for absurd amounts of memory.
 static constexpr size_t kMaxImageBytes = size_t{4} << 30;
+
+// A photo's image is tens of megabytes: in large pages, where the system
+// offers them, its first writes cost a few page faults instead of thousands.
+static void adviseLargePages(uint8_t* bits, size_t bytesTotal)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytesTotal < 2 * kLargePage)
+        return;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(bits) + page - 1) / page * page;
+    const uintptr_t end = (uintptr_t(bits) + bytesTotal) / page * page;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 DibImage* allocDibImage(int width, int height)
 {
@@ -23,6 +39,7 @@ DibImage* allocDibImage(int width, int height)
     auto* bits = static_cast<uint8_t*>(std::calloc(bytesTotal, 1));
     if (!bits)
         return nullptr;
+    adviseLargePages(bits, bytesTotal);
     auto* bitmap = new (std::nothrow) DibBitmap { bits, width, height, bytesPerLine };
     auto* image = bitmap ? new (std::nothrow) DibImage {} : nullptr;
     if (!image) {
