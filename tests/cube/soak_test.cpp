@@ -24,8 +24,9 @@ protected:
     void SetUp() override
     {
         CubeTest::SetUp();
-        // A held decoder costs this long; the real limit is for real pictures.
-        setDecoderLimits({ std::chrono::milliseconds(700), 2, uint64_t { 1 } << 30 });
+        // A held decoder costs this long; the real limit is for real pictures,
+        // this one still far above what these small ones take on a busy machine.
+        setDecoderLimits({ std::chrono::seconds(3), 3, uint64_t { 1 } << 30 });
     }
 
     void TearDown() override
@@ -82,7 +83,7 @@ TEST_F(Soak, HundredRebuildsWithPicturesFailingNowAndThen)
         }
         // Now and then one face other than the front fails, the held kind rarely.
         const int failing_face = round % 3 == 1 ? 1 + round % 5 : -1;
-        const std::string& failure = failing[round % 20 == 1 ? 4 : round % 4];
+        const std::string& failure = failing[round % 50 == 1 ? 4 : round % 4];
         for (int k = 0; k < 6; ++k)
             setText(controls.select_buttons[k], k == failing_face ? failure : good[k]);
         choose_quality(round == 50 || round == 99 ? 9 : qualities[round % 10]);

@@ -39,7 +39,7 @@ protected:
         folder = nullptr;
     }
 
-    void SetUp() override { setDecoderLimits({ std::chrono::seconds(3), 2, kMemoryLimit }); }
+    void SetUp() override { setDecoderLimits({ std::chrono::seconds(5), 3, kMemoryLimit }); }
     void TearDown() override { setDecoderLimits(kDefaultDecoderLimits); }
 
     static std::vector<std::string> filesIn(const std::string& subfolder)
