@@ -1,0 +1,26 @@
+# The desktop backend's tests run in a real X server of their own (Xvfb),
+# started by the test command itself.
+if(TARGET vextora_toolkit_desktop)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    message(WARNING "xvfb-run not found: the desktop tests are left out (scripts/install-deps.sh installs it)")
+  else()
+    set(desktop_test_dir ${CMAKE_CURRENT_LIST_DIR})
+    add_executable(desktop_start_probe ${desktop_test_dir}/probe/start_probe.cpp)
+    target_link_libraries(desktop_start_probe PRIVATE vextora_toolkit_desktop)
+
+    file(GLOB desktop_tests CONFIGURE_DEPENDS ${desktop_test_dir}/*.cpp)
+    add_executable(test_desktop ${desktop_tests})
+    target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR} ${desktop_test_dir})
+    target_link_libraries(test_desktop PRIVATE GTest::gtest vextora_toolkit_desktop vextora_wx vextora_toolkit vextora_imaging)
+    target_compile_definitions(test_desktop PRIVATE START_PROBE_PATH="$<TARGET_FILE:desktop_start_probe>")
+    add_dependencies(test_desktop desktop_start_probe)
+
+    # A 24-bit screen so that pixels read back are the pixels drawn; -n keeps
+    # clear of the other X test's display numbers when ctest runs them at once.
+    set(desktop_xvfb ${XVFB_RUN} -a -n 71 -s "-screen 0 1280x1024x24 -nolisten tcp")
+    add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop>)
+    set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
+  endif()
+endif()

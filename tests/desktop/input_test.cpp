@@ -1,0 +1,120 @@
+// The user's clicks and keys on a real X server, as the toolkit's core must
+// see them: Click after a toggle, on a checked radio button, after a new tab's
+// page is up; nothing for what the program itself sets.
+#include "mini_window.h"
+
+#include "toolkit/desktop/desktop_parts.h"
+
+namespace vextora::xtest {
+
+namespace {
+
+bool nativeActive(ControlId id) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(desktop::nativeWidget(id))); }
+
+} // namespace
+
+TEST_F(MiniWindow, ACheckBoxClickRunsClickAfterTheToggle)
+{
+    logEvents();
+    clickControl(infoBox);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(infoBox).size() == 1; }));
+    EXPECT_EQ(clicksOf(infoBox)[0].checked, 1);
+    EXPECT_EQ(clicksOf(infoBox)[0].parameters, std::vector<int> { 0 });
+    clickControl(infoBox);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(infoBox).size() == 2; }));
+    EXPECT_EQ(clicksOf(infoBox)[1].checked, 0);
+    EXPECT_FALSE(nativeActive(infoBox));
+}
+
+TEST_F(MiniWindow, ARadioButtonClickRunsClickAlsoWhenItIsCheckedAlready)
+{
+    logEvents();
+    clickControl(radios[2]);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(radios[2]).size() == 1; }));
+    EXPECT_EQ(clicksOf(radios[2])[0].checked, 1);
+
+    clickControl(radios[0]);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(radios[0]).size() == 1; }));
+    EXPECT_EQ(clicksOf(radios[0])[0].checked, 1);
+    EXPECT_EQ(isChecked(radios[2]), 0);
+    EXPECT_TRUE(nativeActive(radios[0]));
+    EXPECT_FALSE(nativeActive(radios[2]));
+    EXPECT_EQ(clicksOf(radios[2]).size(), 1u);
+}
+
+TEST_F(MiniWindow, ChoosingAnotherTabRunsClickOnceItsPageIsUp)
+{
+    logEvents();
+    clickTab(1);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(tabs[1]).size() == 1; }));
+    EXPECT_TRUE(clicksOf(tabs[1])[0].viewOnScreen);
+    EXPECT_TRUE(clicksOf(tabs[1])[0].parameters.empty());
+    EXPECT_EQ(selectedTab(tabControl), tabs[1]);
+
+    clickTab(1); // the tab already chosen
+    pumpFor(150);
+    EXPECT_EQ(clicksOf(tabs[1]).size(), 1u);
+
+    clickTab(0);
+    ASSERT_TRUE(pumpUntil([&] { return clicksOf(tabs[0]).size() == 1; }));
+    EXPECT_FALSE(clicksOf(tabs[0])[0].viewOnScreen);
+}
+
+TEST_F(MiniWindow, StatesSetFromCodeShowButRaiseNothing)
+{
+    logEvents();
+    setCheckedState(infoBox, 1);
+    setCheckedState(radios[0], 1);
+    setCheckedState(radios[2], 0);
+    setText(selectButton, "/pictures/a & b.jpg");
+    setEnabledState(previewButton, 0);
+    setFocus(tabs[2]);
+    pumpFor(150);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(nativeActive(infoBox));
+    EXPECT_TRUE(nativeActive(radios[0]));
+    EXPECT_FALSE(nativeActive(radios[2]));
+    EXPECT_FALSE(gtk_widget_get_sensitive(desktop::nativeWidget(previewButton)));
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(desktop::nativeWidget(tabControl))), 2);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(desktop::nativeWidget(selectButton)));
+    ASSERT_TRUE(GTK_IS_LABEL(label));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "/pictures/a & b.jpg"); // no mnemonic eats the "&"
+}
+
+TEST_F(MiniWindow, ADisabledButtonTakesNoClick)
+{
+    logEvents();
+    setEnabledState(previewButton, 0);
+    clickControl(previewButton);
+    pumpFor(150);
+    EXPECT_TRUE(clicksOf(previewButton).empty());
+    setEnabledState(previewButton, 1);
+    clickControl(previewButton);
+    EXPECT_TRUE(pumpUntil([&] { return clicksOf(previewButton).size() == 1; }));
+}
+
+TEST_F(MiniWindow, TextTypedIntoTheEditBoxIsItsContent)
+{
+    clickControl(exportEdit);
+    pressKey("ctrl+a");
+    typeText("/tmp/other.bmp");
+    EXPECT_TRUE(pumpUntil([&] { return getCaptionOrContent(exportEdit) == "/tmp/other.bmp"; })) << getCaptionOrContent(exportEdit);
+    setText(exportEdit, "/tmp/from code.bmp");
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(desktop::nativeWidget(exportEdit))), "/tmp/from code.bmp");
+}
+
+TEST_F(MiniWindow, ClosingTheMainWindowEndsWinMain)
+{
+    logEvents();
+    g_timeout_add(100, [](gpointer native) -> gboolean {
+        gtk_window_close(GTK_WINDOW(native)); // as the window manager's close asks
+        return G_SOURCE_REMOVE;
+    },
+        desktop::nativeWindow(window));
+    WinMain(window);
+    EXPECT_FALSE(controlView(window).has_value());
+    EXPECT_FALSE(controlView(infoBox).has_value());
+    EXPECT_TRUE(pumpUntil([&] { return windowsTitled("Vextora 2 cube maker").empty(); }));
+}
+
+} // namespace vextora::xtest

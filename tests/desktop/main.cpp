@@ -1,0 +1,12 @@
+#include "toolkit/desktop/desktop_backend.h"
+
+#include <gtest/gtest.h>
+
+// Every test here needs the real display, which the test command provides.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!vextora::startDesktopBackend(argc, argv))
+        return 1;
+    return RUN_ALL_TESTS();
+}
