@@ -65,6 +65,16 @@ Icon iconOfStyle(int style)
     }
 }
 
+// Owned by the window, and over it while it is on the screen (at start-up
+// the main window is not yet): else in the middle of the screen.
+void placeOver(GtkWidget* dialog, ControlId owner)
+{
+    GtkWindow* window = nativeWindow(owner);
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), window);
+    bool shown = window && gtk_widget_get_visible(GTK_WIDGET(window));
+    gtk_window_set_position(GTK_WINDOW(dialog), shown ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+}
+
 struct BoxRun {
     NestedLoop loop;
     int answer = 0;
@@ -78,10 +88,9 @@ struct BoxRun {
 int askWithButtons(const std::string& text, const std::string& title, int style, const ButtonSet& buttons, ControlId owner)
 {
     Icon icon = iconOfStyle(style);
-    GtkWidget* dialog = gtk_message_dialog_new(nativeWindow(owner), GtkDialogFlags(0), icon.type, GTK_BUTTONS_NONE, "%s", text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), icon.type, GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    if (!nativeWindow(owner))
-        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    placeOver(dialog, owner);
     if (icon.name) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         GtkWidget* image = gtk_image_new_from_icon_name(icon.name, GTK_ICON_SIZE_DIALOG);
@@ -190,9 +199,10 @@ bool matchesFilePattern(const std::string& name, const std::string& patterns)
 
 std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters)
 {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", nativeWindow(owner), GTK_FILE_CHOOSER_ACTION_OPEN,
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
         "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    placeOver(dialog, owner);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -231,8 +241,9 @@ std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters)
 
 std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour)
 {
-    GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", nativeWindow(owner));
+    GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", nullptr);
     GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
+    placeOver(dialog, owner);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
     GdkRGBA current { (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, ((colour >> 16) & 0xFF) / 255.0, 1.0 };
