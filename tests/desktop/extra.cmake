@@ -6,15 +6,10 @@ if(TARGET vextora_toolkit_desktop)
     message(WARNING "xvfb-run not found: the desktop tests are left out (scripts/install-deps.sh installs it)")
   else()
     set(desktop_test_dir ${CMAKE_CURRENT_LIST_DIR})
-    add_executable(desktop_start_probe ${desktop_test_dir}/probe/start_probe.cpp)
-    target_link_libraries(desktop_start_probe PRIVATE vextora_toolkit_desktop)
-
     file(GLOB desktop_tests CONFIGURE_DEPENDS ${desktop_test_dir}/*.cpp)
     add_executable(test_desktop ${desktop_tests})
     target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR} ${desktop_test_dir})
     target_link_libraries(test_desktop PRIVATE GTest::gtest vextora_toolkit_desktop vextora_wx vextora_toolkit vextora_imaging)
-    target_compile_definitions(test_desktop PRIVATE START_PROBE_PATH="$<TARGET_FILE:desktop_start_probe>")
-    add_dependencies(test_desktop desktop_start_probe)
 
     # A 24-bit screen so that pixels read back are the pixels drawn; -n keeps
     # clear of the other X test's display numbers when ctest runs them at once.
@@ -22,5 +17,23 @@ if(TARGET vextora_toolkit_desktop)
     add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop>)
     set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
+
+    # The whole program, started as a user would start it, against the same
+    # program on the headless toolkit. Screenshots stay in desktop-artefacts/.
+    if(TARGET vextora2 AND TARGET vextora_ui)
+      find_package(X11 REQUIRED)
+      add_executable(test_desktop_program ${desktop_test_dir}/program/program_test.cpp)
+      target_include_directories(test_desktop_program PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(test_desktop_program PRIVATE GTest::gtest GTest::gtest_main vextora_ui vextora_cube vextora_toolkit vextora_imaging X11::X11)
+      target_compile_definitions(test_desktop_program PRIVATE
+        VEXTORA_PROGRAM="$<TARGET_FILE:vextora2>"
+        VEXTORA_SAMPLE="${PROJECT_SOURCE_DIR}/data/sample.bmp"
+        DESKTOP_ARTEFACTS="${CMAKE_BINARY_DIR}/desktop-artefacts")
+      add_dependencies(test_desktop_program vextora2)
+      set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
+      add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
+      set_tests_properties(desktop_program PROPERTIES TIMEOUT 300
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
+    endif()
   endif()
 endif()

@@ -1,0 +1,484 @@
+// The real program in a real X server, driven from outside as a user would:
+// xdotool for the mouse and keys, screenshots for what shows. What it shows
+// and writes is held against the same program run on the headless toolkit.
+#include "cube/app_state.h"
+#include "cube/outputs.h"
+#include "cube/template_model.h"
+#include "imaging/bmp_writer.h"
+#include "imaging/picture_loader.h"
+#include "toolkit/headless_backend.h"
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vextora {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using headless::PixelSnapshot;
+
+const char* const kMainTitle = "Vextora 2 cube maker";
+
+// --- processes ---
+
+struct Run {
+    int exitCode = -1;
+    std::string output;
+};
+
+std::vector<char*> argvOf(std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a tool to its end and takes what it prints.
+Run run(std::vector<std::string> arguments)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<char*> argv = argvOf(arguments);
+    pid_t child = 0;
+    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    Run result;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The program under test, started in its own working directory.
+class Program {
+public:
+    Program(const fs::path& workingDirectory, const fs::path& log, const std::vector<std::string>& removedVariables = {})
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            std::string entry = *variable;
+            bool removed = false;
+            for (const std::string& name : removedVariables)
+                removed = removed || entry.rfind(name + "=", 0) == 0;
+            if (!removed)
+                environment.push_back(entry);
+        }
+        std::vector<char*> envp = argvOf(environment);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<std::string> arguments { VEXTORA_PROGRAM };
+        std::vector<char*> argv = argvOf(arguments);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Program()
+    {
+        if (pid_ > 0 && !exitCode_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+
+    std::optional<int> waitForExit(int timeoutMs)
+    {
+        waitFor([&] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exitCode_.has_value();
+        },
+            timeoutMs);
+        return exitCode_;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::optional<int> exitCode_;
+};
+
+// --- the X server, from outside ---
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::vector<std::string> visibleWindows(const std::string& title)
+{
+    std::istringstream ids(run({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).output);
+    std::vector<std::string> found;
+    for (std::string id; ids >> id;)
+        found.push_back(id);
+    return found;
+}
+
+Geometry geometryOf(const std::string& window)
+{
+    Geometry geometry;
+    std::istringstream lines(run({ "xdotool", "getwindowgeometry", "--shell", window }).output);
+    for (std::string line; std::getline(lines, line);) {
+        auto value = [&](const char* key) { return line.rfind(key, 0) == 0 ? std::stoi(line.substr(std::string(key).size())) : -1; };
+        if (int v = value("X="); v >= 0)
+            geometry.x = v;
+        if (int v = value("Y="); v >= 0)
+            geometry.y = v;
+        if (int v = value("WIDTH="); v >= 0)
+            geometry.width = v;
+        if (int v = value("HEIGHT="); v >= 0)
+            geometry.height = v;
+    }
+    return geometry;
+}
+
+ScreenSize displaySize()
+{
+    std::istringstream size(run({ "xdotool", "getdisplaygeometry" }).output);
+    ScreenSize screen {};
+    size >> screen.width >> screen.height;
+    return screen;
+}
+
+// Gives the window the keyboard and waits until it has it.
+bool focus(const std::string& window)
+{
+    run({ "xdotool", "windowfocus", "--sync", window });
+    return waitFor([&] {
+        std::string focused = run({ "xdotool", "getwindowfocus" }).output;
+        return focused.substr(0, focused.find('\n')) == window;
+    },
+        5000);
+}
+
+void key(const std::string& keys) { run({ "xdotool", "key", keys }); }
+
+void clickAt(int x, int y)
+{
+    run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y) });
+    run({ "xdotool", "click", "1" });
+}
+
+// As the window manager's close button asks a window to go.
+void askToClose(const std::string& window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+// What the whole screen shows.
+class Screen {
+public:
+    explicit Screen(const fs::path& scratch)
+    {
+        fs::path file = scratch / "screen.ppm";
+        run({ "import", "-window", "root", "-depth", "8", "ppm:" + file.string() });
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        in >> magic >> width_ >> height_ >> maximum;
+        in.get();
+        if (magic != "P6" || maximum != 255)
+            return;
+        rgb_.resize(size_t(width_) * size_t(height_) * 3);
+        in.read(reinterpret_cast<char*>(rgb_.data()), std::streamsize(rgb_.size()));
+    }
+
+    bool valid() const { return !rgb_.empty(); }
+
+    BgrColor at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || rgb_.empty())
+            return { 1, 2, 3 };
+        const uint8_t* pixel = &rgb_[(size_t(y) * size_t(width_) + size_t(x)) * 3];
+        return { pixel[2], pixel[1], pixel[0] };
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> rgb_;
+};
+
+// --- the pictures ---
+
+// 47 x 33, a colour per quadrant, red far from blue: a turn or flip shows.
+void writeFront(const fs::path& path)
+{
+    const BgrColor quadrants[4] = { { 0, 0, 230 }, { 0, 200, 0 }, { 240, 0, 0 }, { 0, 220, 220 } };
+    ImagePtr image(allocDibImage(47, 33));
+    for (int y = 0; y < 33; ++y) {
+        uint8_t* pixel = dibRow(*image, y);
+        for (int x = 0; x < 47; ++x, pixel += 3) {
+            const BgrColor& c = quadrants[(y < 16 ? 0 : 2) + (x < 23 ? 0 : 1)];
+            pixel[0] = c.b;
+            pixel[1] = c.g;
+            pixel[2] = c.r;
+        }
+    }
+    ASSERT_EQ(writeDibBmp(image.get(), path.string(), 0, 0, 46, 32), 0);
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// What the same session gives on the headless toolkit.
+struct Expected {
+    PixelSnapshot leftView; // the "left image" tab's view after its click
+    int leftPieceWidth = 0;
+    int leftPieceHeight = 0;
+    PixelSnapshot preview; // the preview window's pixels
+    std::string bmp;
+};
+
+Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenSize screen)
+{
+    Expected expected;
+    headless::reset();
+    headless::setScreen(screen);
+    app = AppState {};
+    controls = MainWindowControls {};
+    swatch_repaint_handler = nullptr;
+    registerPictureLoader();
+    fs::path home = fs::current_path();
+    fs::current_path(folder);
+    headless::answerOpenDialog(picture);
+    headless::answerMessageBox(kIdYes);
+    headless::setUserSession([&] {
+        headless::click(controls.tab_items[3]);
+        expected.leftView = PixelSnapshot::of(surfacePixels(controls.face_views[2]));
+        expected.leftPieceWidth = app.left_side_piece->width;
+        expected.leftPieceHeight = app.left_side_piece->height;
+        headless::click(controls.tab_items[0]);
+        headless::click(controls.preview_button);
+    });
+    std::optional<int> code = headless::runProgram(build_main_window);
+    fs::current_path(home);
+    EXPECT_EQ(code, 0);
+    for (const headless::WindowRecord& window : headless::recording().windows) {
+        if (window.caption == "Vextora!")
+            expected.preview = window.lastPixels;
+    }
+    expected.bmp = bytesOf(folder / "vextora.bmp");
+    return expected;
+}
+
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        artefacts = fs::path(DESKTOP_ARTEFACTS);
+        fs::remove_all(artefacts);
+        for (const char* folder : { "work", "reference" }) {
+            fs::create_directories(artefacts / folder);
+            fs::copy_file(VEXTORA_SAMPLE, artefacts / folder / "sample.bmp");
+        }
+        picture = artefacts / "front.bmp";
+        writeFront(picture);
+    }
+
+    fs::path artefacts;
+    fs::path picture;
+};
+
+TEST_F(RealProgram, WithoutADisplayItSaysSoInOneLineAndEndsWithAFailure)
+{
+    fs::path log = artefacts / "no-display.log";
+    Program program(artefacts / "work", log, { "DISPLAY", "WAYLAND_DISPLAY" });
+    ASSERT_TRUE(program.started());
+    std::optional<int> code = program.waitForExit(30000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    std::string said = bytesOf(log);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display"), std::string::npos) << said;
+}
+
+TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
+{
+    const ScreenSize screen = displaySize();
+    ASSERT_GT(screen.width, 0);
+    const Expected expected = headlessRun(artefacts / "reference", picture.string(), screen);
+    ASSERT_FALSE(expected.bmp.empty());
+
+    Program program(artefacts / "work", artefacts / "program.log");
+    ASSERT_TRUE(program.started());
+
+    // The start-up Open dialog: the path typed, Return until it is taken (the
+    // location field may still be completing when the first one comes).
+    std::string open;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows("Open");
+        open = found.empty() ? "" : found.back();
+        return !open.empty();
+    },
+        60000))
+        << "no Open dialog";
+    ASSERT_TRUE(focus(open));
+    run({ "xdotool", "type", "--delay", "5", picture.string() });
+    std::string main;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows(kMainTitle);
+        main = found.empty() ? "" : found.back();
+        if (main.empty() && !visibleWindows("Open").empty())
+            key("Return");
+        return !main.empty();
+    },
+        30000))
+        << "no main window";
+
+    Geometry window = geometryOf(main);
+    EXPECT_EQ(window.width, 610);
+    EXPECT_EQ(window.height, 605);
+    EXPECT_EQ(window.x, (screen.width - 610) / 2);
+    EXPECT_EQ(window.y, (screen.height - 605) / 2);
+    run({ "import", "-window", main, (artefacts / "main-window.png").string() });
+
+    // "left image", three tabs on from "Global Options": its piece, as the
+    // headless run drew it, pixel for pixel where the view sits.
+    ASSERT_TRUE(focus(main));
+    for (int i = 0; i < 3; ++i)
+        key("ctrl+Page_Down");
+    const int viewX = window.x + 5 + 25;
+    const int viewY = window.y + 2 + 72;
+    std::string mismatch;
+    bool viewShown = waitFor([&] {
+        Screen shot(artefacts);
+        for (int y = 0; y < expected.leftPieceHeight; ++y) {
+            for (int x = 0; x < expected.leftPieceWidth; ++x) {
+                if (!(shot.at(viewX + x, viewY + y) == expected.leftView.at(x, y))) {
+                    mismatch = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    return false;
+                }
+            }
+        }
+        return true;
+    },
+        20000);
+    run({ "import", "-window", main, (artefacts / "left-image-tab.png").string() });
+    EXPECT_TRUE(viewShown) << "the left view differs at " << mismatch;
+
+    // Back to "Global Options", then "Preview/save".
+    for (int i = 0; i < 3; ++i)
+        key("ctrl+Page_Up");
+    run({ "xdotool", "sleep", "0.5" });
+    clickAt(window.x + 5 + 115 + 47, window.y + 2 + 460 + 11);
+    std::string preview;
+    std::string question;
+    ASSERT_TRUE(waitFor([&] {
+        for (const std::string& id : visibleWindows("Vextora!")) {
+            Geometry geometry = geometryOf(id);
+            if (geometry.width == screen.width && geometry.height == screen.height)
+                preview = id;
+            else
+                question = id;
+        }
+        return !preview.empty() && !question.empty();
+    },
+        30000))
+        << "no full-screen preview with its question";
+    Geometry box = geometryOf(question);
+    const int side = screen.height;
+    size_t compared = 0;
+    std::string previewMismatch;
+    bool previewShown = waitFor([&] {
+        Screen shot(artefacts);
+        compared = 0;
+        for (int y = 5; y < std::min(5 + side, screen.height); y += 7) {
+            for (int x = 5; x < std::min(5 + side, screen.width); x += 7) {
+                if (x >= box.x - 2 && x < box.x + box.width + 2 && y >= box.y - 2 && y < box.y + box.height + 2)
+                    continue; // under the question
+                ++compared;
+                if (!(shot.at(x, y) == expected.preview.at(x, y))) {
+                    previewMismatch = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    return false;
+                }
+            }
+        }
+        return compared > 1000;
+    },
+        20000);
+    run({ "import", "-window", "root", (artefacts / "preview.png").string() });
+    EXPECT_TRUE(previewShown) << "the preview differs at " << previewMismatch;
+
+    // Yes: the file, byte for byte the headless program's; the preview goes.
+    ASSERT_TRUE(focus(question));
+    key("Return");
+    fs::path saved = artefacts / "work" / "vextora.bmp";
+    EXPECT_TRUE(waitFor([&] { return visibleWindows("Vextora!").empty(); }, 20000)) << "the preview stayed";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(saved) && bytesOf(saved).size() == expected.bmp.size(); }, 20000));
+    EXPECT_TRUE(bytesOf(saved) == expected.bmp) << "the saved BMP differs from the headless program's";
+
+    askToClose(main);
+    std::optional<int> code = program.waitForExit(30000);
+    ASSERT_TRUE(code.has_value()) << "still running after its window was closed";
+    EXPECT_EQ(*code, 0);
+}
+
+} // namespace
+
+} // namespace vextora
