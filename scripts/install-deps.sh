@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libfreeimage3
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libwxgtk3.2-dev libgtk-3-dev xdg-utils
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev xdg-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
