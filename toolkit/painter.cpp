@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vextora {
 
@@ -22,18 +23,52 @@ Huge floorDiv(Huge num, Huge den) // den > 0
 
 Huge ceilDiv(Huge num, Huge den) { return -floorDiv(-num, den); }
 
-// [x0, x1) of row y, already inside the bitmap.
-void writeSpan(const Canvas& canvas, int y, int x0, int x1, BgrColor colour)
-{
-    uint8_t* pixel = dibRow(*canvas.bitmap, y) + 3 * static_cast<size_t>(x0);
-    for (int x = x0; x < x1; ++x, pixel += 3) {
-        pixel[0] = colour.b;
-        pixel[1] = colour.g;
-        pixel[2] = colour.r;
+// One colour written into spans that are already inside the bitmap. Long
+// spans are written 48 bytes (16 pixels) at a time from a pattern of the
+// colour, which the compiler turns into a few wide stores.
+class Brush {
+public:
+    Brush(const Canvas& canvas, BgrColor colour)
+        : canvas_(canvas)
+        , grey_(colour.b == colour.g && colour.g == colour.r)
+    {
+        for (size_t k = 0; k < sizeof pattern_; k += 3) {
+            pattern_[k] = colour.b;
+            pattern_[k + 1] = colour.g;
+            pattern_[k + 2] = colour.r;
+        }
     }
-    if (canvas.drawn)
-        std::memset(canvas.drawn + static_cast<size_t>(y) * canvas.bitmap->width + x0, 1, static_cast<size_t>(x1 - x0));
-}
+
+    // [x0, x1) of row y.
+    void span(int y, int x0, int x1)
+    {
+        uint8_t* pixel = dibRow(*canvas_.bitmap, y) + 3 * static_cast<size_t>(x0);
+        const size_t bytes = 3 * static_cast<size_t>(x1 - x0);
+        if (grey_) {
+            std::memset(pixel, pattern_[0], bytes);
+        } else {
+            size_t done = 0;
+            for (; done + sizeof pattern_ <= bytes; done += sizeof pattern_)
+                std::memcpy(pixel + done, pattern_, sizeof pattern_);
+            for (; done < bytes; done += 3)
+                std::memcpy(pixel + done, pattern_, 3);
+        }
+        if (canvas_.drawn)
+            std::memset(canvas_.drawn + static_cast<size_t>(y) * canvas_.bitmap->width + x0, 1, static_cast<size_t>(x1 - x0));
+    }
+
+    void pixel(int x, int y)
+    {
+        std::memcpy(dibRow(*canvas_.bitmap, y) + 3 * static_cast<size_t>(x), pattern_, 3);
+        if (canvas_.drawn)
+            canvas_.drawn[static_cast<size_t>(y) * canvas_.bitmap->width + x] = 1;
+    }
+
+private:
+    Canvas canvas_;
+    bool grey_; // white, black and greys are one byte repeated: memset's speed
+    uint8_t pattern_[48];
+};
 
 // The block [x0, x1) x [y0, y1) clipped to the bitmap and filled.
 RectBounds fillBlock(const Canvas& canvas, Wide x0, Wide y0, Wide x1, Wide y1, BgrColor colour)
@@ -44,22 +79,10 @@ RectBounds fillBlock(const Canvas& canvas, Wide x0, Wide y0, Wide x1, Wide y1, B
     int bottom = static_cast<int>(std::min<Wide>(y1, canvas.bitmap->height));
     if (left >= right || top >= bottom)
         return kNothing;
+    Brush brush(canvas, colour);
     for (int y = top; y < bottom; ++y)
-        writeSpan(canvas, y, left, right, colour);
+        brush.span(y, left, right);
     return { left, top, right, bottom };
-}
-
-// The first i in [lo, hi) with holds(i), or hi; holds must be monotone.
-Wide firstWhere(Wide lo, Wide hi, auto holds)
-{
-    while (lo < hi) {
-        Wide mid = lo + (hi - lo) / 2;
-        if (holds(mid))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
 }
 
 // Steps i with 0 <= start + direction * i < limit, as [lo, hi).
@@ -75,6 +98,27 @@ void stepsInside(Wide start, int direction, Wide limit, Wide& lo, Wide& hi)
         hi = lo;
     }
 }
+
+// A polygon edge crossing rows [row, end): the first column whose centre lies
+// at or right of its crossing at the current row's centre, stepped row by row
+// with an error term. With d = 2 * rise the column is ceil(n / d), where n
+// grows by 2 * run per row; slack = column * d - n stays in [0, d).
+struct Edge {
+    Wide row, end;
+    Wide column, slack;
+    Wide stepColumns, stepSlack; // 2 * run = stepColumns * d + stepSlack, 0 <= stepSlack < d
+    Wide d;
+
+    void step()
+    {
+        column += stepColumns;
+        slack -= stepSlack;
+        if (slack < 0) {
+            slack += d;
+            ++column;
+        }
+    }
+};
 
 } // namespace
 
@@ -95,7 +139,7 @@ RectBounds fillCanvas(Canvas canvas, BgrColor colour)
 void plotPixel(Canvas canvas, int x, int y, BgrColor colour)
 {
     if (x >= 0 && y >= 0 && x < canvas.bitmap->width && y < canvas.bitmap->height)
-        writeSpan(canvas, y, x, x + 1, colour);
+        Brush(canvas, colour).pixel(x, y);
 }
 
 RectBounds drawLine(Canvas canvas, int x1, int y1, int x2, int y2, BgrColor colour)
@@ -113,42 +157,55 @@ RectBounds drawLine(Canvas canvas, int x1, int y1, int x2, int y2, BgrColor colo
     const Wide majorLimit = xMajor ? canvas.bitmap->width : canvas.bitmap->height;
     const Wide minorLimit = xMajor ? canvas.bitmap->height : canvas.bitmap->width;
 
-    // Minor offset at step i: i * minorDelta / steps rounded, halves away from the start.
-    auto minorOffset = [&](Wide i) { return Wide(floorDiv(Huge(2) * i * minorDelta + steps, Huge(2) * steps)); };
-
     Wide lo = 0, hi = steps;
     stepsInside(majorStart, majorDir, majorLimit, lo, hi);
     if (minorDir == 0) {
         stepsInside(minorStart, 0, minorLimit, lo, hi);
-    } else {
-        // The offsets allowed on the canvas form [offLo, offHi); the offset grows with i.
-        Wide offLo = minorDir > 0 ? -minorStart : minorStart - minorLimit + 1;
-        Wide offHi = minorDir > 0 ? minorLimit - minorStart : minorStart + 1;
-        Wide first = firstWhere(lo, hi, [&](Wide i) { return minorOffset(i) >= offLo; });
-        Wide last = firstWhere(first, hi, [&](Wide i) { return minorOffset(i) >= offHi; });
-        lo = first;
-        hi = last;
+        if (lo >= hi)
+            return kNothing;
+        const Wide first = majorStart + majorDir * lo, last = majorStart + majorDir * (hi - 1);
+        const Wide majorLow = std::min(first, last), majorHigh = std::max(first, last) + 1;
+        return xMajor ? fillBlock(canvas, majorLow, minorStart, majorHigh, minorStart + 1, colour)
+                      : fillBlock(canvas, minorStart, majorLow, minorStart + 1, majorHigh, colour);
     }
+
+    // The minor offset at step i is i * minorDelta / steps rounded, halves away
+    // from the start: floor((2 * i * minorDelta + steps) / (2 * steps)). It
+    // reaches `offset` from step ceil((2 * steps * offset - steps) / (2 * minorDelta)).
+    auto firstStepAt = [&](Wide offset, Wide low, Wide high) {
+        return Wide(std::clamp<Huge>(ceilDiv(Huge(2) * steps * offset - steps, Huge(2) * minorDelta), low, high));
+    };
+    if (lo >= hi)
+        return kNothing;
+    // The offsets allowed on the canvas form [offLo, offHi); the offset grows with i.
+    const Wide offLo = minorDir > 0 ? -minorStart : minorStart - minorLimit + 1;
+    const Wide offHi = minorDir > 0 ? minorLimit - minorStart : minorStart + 1;
+    lo = firstStepAt(offLo, lo, hi);
+    hi = firstStepAt(offHi, lo, hi);
     if (lo >= hi)
         return kNothing;
 
     // Error-term stepping from the first visible step.
-    Huge start = Huge(2) * lo * minorDelta + steps;
-    Wide offset = Wide(floorDiv(start, Huge(2) * steps));
+    const Huge start = Huge(2) * lo * minorDelta + steps;
+    const Wide offset = Wide(floorDiv(start, Huge(2) * steps));
     Wide remainder = Wide(start - Huge(offset) * 2 * steps);
-    RectBounds area = kNothing;
+    int major = int(majorStart + majorDir * lo), minor = int(minorStart + minorDir * offset);
+    const int firstX = xMajor ? major : minor, firstY = xMajor ? minor : major;
+    int lastX = firstX, lastY = firstY;
+    Brush brush(canvas, colour);
     for (Wide i = lo; i < hi; ++i) {
-        int major = int(majorStart + majorDir * i), minor = int(minorStart + minorDir * offset);
-        int x = xMajor ? major : minor, y = xMajor ? minor : major;
-        writeSpan(canvas, y, x, x + 1, colour);
-        area = unite(area, { x, y, x + 1, y + 1 });
+        lastX = xMajor ? major : minor;
+        lastY = xMajor ? minor : major;
+        brush.pixel(lastX, lastY);
+        major += majorDir;
         remainder += 2 * minorDelta;
         if (remainder >= 2 * steps) {
             remainder -= 2 * steps;
-            ++offset;
+            minor += minorDir;
         }
     }
-    return area;
+    // The pixels run monotonically in both directions.
+    return { std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX) + 1, std::max(firstY, lastY) + 1 };
 }
 
 RectBounds drawPolygon(Canvas canvas, const PointList& points, bool filled, BgrColor colour)
@@ -166,30 +223,57 @@ RectBounds drawPolygon(Canvas canvas, const PointList& points, bool filled, BgrC
             minY = std::min(minY, py(k));
             maxY = std::max(maxY, py(k));
         }
-        const Wide width = canvas.bitmap->width;
-        std::vector<Wide> crossings;
-        for (Wide y = std::max<Wide>(minY, 0); y < std::min<Wide>(maxY, canvas.bitmap->height); ++y) {
-            // Pixel centres (x + 0.5, y + 0.5) between pairs of edge crossings are inside.
-            crossings.clear();
-            for (size_t k = 0; k < count; ++k) {
-                Wide ax = px(k), ay = py(k), bx = px(k + 1), by = py(k + 1);
-                if (ay == by)
-                    continue;
-                if (ay > by) {
-                    std::swap(ax, bx);
-                    std::swap(ay, by);
-                }
-                if (y < ay || y >= by)
-                    continue;
-                // First column whose centre lies at or right of the crossing at row centre y + 0.5.
-                Huge rise = by - ay;
-                Huge run = Huge(2 * (y - ay) + 1) * (bx - ax);
-                Huge column = ceilDiv(Huge(2 * ax - 1) * rise + run, 2 * rise);
-                crossings.push_back(Wide(std::clamp<Huge>(column, 0, width)));
+        const Wide top = std::max<Wide>(minY, 0), bottom = std::min<Wide>(maxY, canvas.bitmap->height);
+        // Each edge that crosses a visible row, set at its first visible row.
+        std::vector<Edge> edges;
+        for (size_t k = 0; k < count; ++k) {
+            Wide ax = px(k), ay = py(k), bx = px(k + 1), by = py(k + 1);
+            if (ay == by)
+                continue;
+            if (ay > by) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
             }
-            std::sort(crossings.begin(), crossings.end());
-            for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-                area = unite(area, fillBlock(canvas, crossings[k], y, crossings[k + 1], y + 1, colour));
+            const Wide row = std::max(ay, top), end = std::min(by, bottom);
+            if (row >= end)
+                continue;
+            // Pixel centres (x + 0.5, y + 0.5) between pairs of edge crossings are inside.
+            const Wide rise = by - ay, run = bx - ax, d = 2 * rise;
+            const Huge n = Huge(2 * ax - 1) * rise + Huge(2 * (row - ay) + 1) * run;
+            const Wide column = Wide(ceilDiv(n, d));
+            const Wide stepColumns = Wide(floorDiv(2 * run, d));
+            edges.push_back({ row, end, column, Wide(Huge(column) * d - n), stepColumns, 2 * run - stepColumns * d, d });
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row < b.row; });
+
+        const Wide width = canvas.bitmap->width;
+        Brush brush(canvas, colour);
+        auto fill = [&](Wide y, Wide from, Wide to) {
+            if (from < to) {
+                brush.span(int(y), int(from), int(to));
+                area = unite(area, { int(from), int(y), int(to), int(y + 1) });
+            }
+        };
+        std::vector<Edge> active;
+        std::vector<Wide> crossings;
+        size_t next = 0;
+        for (Wide y = top; y < bottom && (next < edges.size() || !active.empty()); ++y) {
+            while (next < edges.size() && edges[next].row == y)
+                active.push_back(edges[next++]);
+            if (active.size() == 2) { // one span: the common case, kept off the sort
+                const Wide a = std::clamp<Wide>(active[0].column, 0, width), b = std::clamp<Wide>(active[1].column, 0, width);
+                fill(y, std::min(a, b), std::max(a, b));
+            } else {
+                crossings.clear();
+                for (const Edge& edge : active)
+                    crossings.push_back(std::clamp<Wide>(edge.column, 0, width));
+                std::sort(crossings.begin(), crossings.end());
+                for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+                    fill(y, crossings[k], crossings[k + 1]);
+            }
+            std::erase_if(active, [&](const Edge& edge) { return edge.end == y + 1; });
+            for (Edge& edge : active)
+                edge.step();
         }
     }
     for (size_t k = 0; k < count; ++k)

@@ -8,6 +8,9 @@
 #include <tuple>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -160,6 +163,8 @@ TEST(Painter, LinesFromTheEndsOfTheIntegerRangeStayOnTheCanvas)
     EXPECT_TRUE(untouched.paddingIntact());
 }
 
+using Huge = __int128; // products of coordinate differences from the whole int range
+
 // Pixel centres inside under the even-odd rule, by counting exact crossings.
 PixelSet evenOddInterior(const PointList& points, int width, int height)
 {
@@ -168,11 +173,11 @@ PixelSet evenOddInterior(const PointList& points, int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // Doubled coordinates: the centre is (2x + 1, 2y + 1), vertices are even.
-            long long cx = 2LL * x + 1, cy = 2LL * y + 1;
+            Huge cx = 2 * Huge(x) + 1, cy = 2 * Huge(y) + 1;
             int crossings = 0;
             for (size_t k = 0; k < n; ++k) {
-                long long ax = 2LL * points[2 * k], ay = 2LL * points[2 * k + 1];
-                long long bx = 2LL * points[2 * ((k + 1) % n)], by = 2LL * points[2 * ((k + 1) % n) + 1];
+                Huge ax = 2 * Huge(points[2 * k]), ay = 2 * Huge(points[2 * k + 1]);
+                Huge bx = 2 * Huge(points[2 * ((k + 1) % n)]), by = 2 * Huge(points[2 * ((k + 1) % n) + 1]);
                 if (ay == by)
                     continue;
                 if (ay > by) {
@@ -190,6 +195,33 @@ PixelSet evenOddInterior(const PointList& points, int width, int height)
         }
     }
     return inside;
+}
+
+Huge floorDivision(Huge num, Huge den) // den > 0
+{
+    return num / den - (num % den != 0 && num < 0);
+}
+
+// The line's pixels on a width x height canvas, each from its own step: at
+// step i along the major axis the minor offset is i * minor / steps rounded,
+// halves away from the start; steps 0 to steps - 1 are drawn.
+PixelSet lineOf(int x1, int y1, int x2, int y2, int width, int height)
+{
+    const Huge dx = Huge(x2) - x1, dy = Huge(y2) - y1;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const Huge major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const Huge steps = major < 0 ? -major : major, minorSize = minor < 0 ? -minor : minor;
+    PixelSet pixels;
+    for (int along = 0; along < (xMajor ? width : height); ++along) {
+        const Huge i = major < 0 ? (xMajor ? x1 : y1) - Huge(along) : Huge(along) - (xMajor ? x1 : y1);
+        if (i < 0 || i >= steps)
+            continue;
+        const Huge offset = floorDivision(2 * i * minorSize + steps, 2 * steps);
+        const Huge across = (xMajor ? y1 : x1) + (minor < 0 ? -offset : offset);
+        if (across >= 0 && across < (xMajor ? height : width))
+            pixels.insert(xMajor ? Pixel { along, int(across) } : Pixel { int(across), along });
+    }
+    return pixels;
 }
 
 PixelSet outlineOf(const PointList& points, int width, int height)
@@ -245,6 +277,97 @@ TEST(Painter, HollowPolygonsDrawTheOutlineThroughEveryCorner)
     TestCanvas odd(12, 10);
     drawPolygon(odd.canvas(), { 1, 1, 5, 1, 7 }, false, kRed); // the odd value is no point
     EXPECT_EQ(odd.changed(), block(1, 1, 6, 2));
+}
+
+RectBounds boxOf(const PixelSet& pixels)
+{
+    RectBounds box { 0, 0, 0, 0 };
+    for (const Pixel& p : pixels)
+        box = unite(box, { p.first, p.second, p.first + 1, p.second + 1 });
+    return box;
+}
+
+// Coordinates from near the canvas to the ends of the int range, so that
+// clipping, long edges and 66-bit products all get their turn.
+int randomCoordinate(std::mt19937& random, int size)
+{
+    switch (random() % 5) {
+    case 0:
+        return int(random() % unsigned(size + 8)) - 4;
+    case 1:
+        return int(random() % unsigned(6 * size)) - 3 * size;
+    case 2:
+        return int(random() % 200001) - 100000;
+    case 3:
+        return int(random()); // the whole range
+    default:
+        return random() % 2 ? INT_MIN + int(random() % 4) : INT_MAX - int(random() % 4);
+    }
+}
+
+TEST(Painter, RandomLinesAndPolygonsMatchTheReferences)
+{
+    std::mt19937 random(1017);
+    const int width = 47, height = 33;
+    for (int round = 0; round < 1200; ++round) {
+        TestCanvas canvas(width, height);
+        PointList points;
+        const size_t corners = round % 3 == 0 ? 2 : 3 + random() % 6;
+        for (size_t k = 0; k < corners; ++k) {
+            points.push_back(randomCoordinate(random, width));
+            points.push_back(randomCoordinate(random, height));
+        }
+        if (round % 7 == 0) // an axis-parallel edge
+            points[2] = points[0];
+        const BgrColor colour = round % 2 ? kRed : BgrColor { 255, 255, 255 }; // both ways of writing
+        PixelSet expected;
+        RectBounds area;
+        if (corners == 2) {
+            area = drawLine(canvas.canvas(), points[0], points[1], points[2], points[3], colour);
+            expected = lineOf(points[0], points[1], points[2], points[3], width, height);
+        } else {
+            const bool filled = round % 5 != 0;
+            area = drawPolygon(canvas.canvas(), points, filled, colour);
+            if (filled)
+                expected = evenOddInterior(points, width, height);
+            for (size_t k = 0; k < corners; ++k) {
+                const size_t n = (k + 1) % corners;
+                PixelSet edge = lineOf(points[2 * k], points[2 * k + 1], points[2 * n], points[2 * n + 1], width, height);
+                expected.insert(edge.begin(), edge.end());
+            }
+        }
+        std::ostringstream what;
+        for (int value : points)
+            what << value << ' ';
+        ASSERT_EQ(canvas.changed(), expected) << what.str();
+        ASSERT_EQ(canvas.marked(), expected) << what.str();
+        const RectBounds box = boxOf(expected);
+        ASSERT_EQ(std::tie(area.left, area.top, area.right, area.bottom), std::tie(box.left, box.top, box.right, box.bottom)) << what.str();
+        ASSERT_TRUE(canvas.paddingIntact()) << what.str();
+    }
+}
+
+// White, black and greys are written by a shortcut; they cover exactly the
+// pixels a colour does, and nothing of the row padding.
+TEST(Painter, GreyFillsCoverWhatColouredFillsCover)
+{
+    auto paint = [](BgrColor colour) {
+        auto canvas = std::make_unique<TestCanvas>(47, 33);
+        drawPolygon(canvas->canvas(), { -5, 10, 10, -5, 30, -5, 52, 10, 52, 25, 30, 40, 10, 40, -5, 25 }, true, colour);
+        drawRectangle(canvas->canvas(), 2, 3, 45, 30, false, colour);
+        drawLine(canvas->canvas(), 46, 0, 46, 33, colour);
+        return canvas;
+    };
+    const PixelSet covered = paint(kRed)->changed();
+    ASSERT_FALSE(covered.empty());
+    for (BgrColor grey : { BgrColor { 255, 255, 255 }, BgrColor { 0, 0, 0 }, BgrColor { 0x7f, 0x7f, 0x7f } }) {
+        auto canvas = paint(grey);
+        EXPECT_EQ(canvas->marked(), covered);
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 47; ++x)
+                ASSERT_EQ(canvas->at(x, y), covered.count({ x, y }) ? grey : kPaper) << x << "," << y;
+        EXPECT_TRUE(canvas->paddingIntact());
+    }
 }
 
 TEST(Painter, RectanglesCoverUpToButNotIncludingTheSecondCorner)
