@@ -5,11 +5,22 @@
 #include FT_FREETYPE_H
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace vextora {
 
 namespace {
+
+// A rendered glyph: its one-bit rows (pitch bytes each), placed as FreeType placed it.
+struct Glyph {
+    bool drawable = false; // loaded, and its bitmap is one bit per pixel
+    int left = 0, top = 0;
+    unsigned rows = 0, width = 0, pitch = 0;
+    long long advance = 0; // whole pixels
+    std::vector<unsigned char> bits;
+};
 
 struct LoadedFont {
     bool searched = false;
@@ -18,6 +29,8 @@ struct LoadedFont {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int pixelHeight = 0;
+    // Rendering a glyph runs the font's hinting program; the same text is drawn again and again.
+    std::map<std::pair<int, char32_t>, Glyph> glyphs; // by pixel height and code
 };
 
 LoadedFont& loadedFont()
@@ -104,6 +117,33 @@ std::vector<char32_t> decodeUtf8(const std::string& text)
     return codes;
 }
 
+// The glyph for `code` at the face's current height; nullptr when it doesn't load.
+const Glyph* glyphFor(FT_Face face, char32_t code)
+{
+    LoadedFont& font = loadedFont();
+    auto [entry, added] = font.glyphs.try_emplace({ font.pixelHeight, code });
+    if (!added)
+        return &entry->second;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+        font.glyphs.erase(entry); // tried again next time
+        return nullptr;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    Glyph& glyph = entry->second;
+    glyph.advance = (slot->advance.x + 32) >> 6;
+    if (bitmap.pitch > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        glyph.drawable = true;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.rows = bitmap.rows;
+        glyph.width = bitmap.width;
+        glyph.pitch = unsigned(bitmap.pitch);
+        glyph.bits.assign(bitmap.buffer, bitmap.buffer + size_t(bitmap.rows) * size_t(bitmap.pitch));
+    }
+    return &glyph;
+}
+
 } // namespace
 
 RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pixelsPerInch)
@@ -116,18 +156,17 @@ RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pi
     const long long baseline = (long long)y + (face->size->metrics.ascender >> 6);
     long long penX = x;
     for (char32_t code : decodeUtf8(text)) {
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        const Glyph* glyph = glyphFor(face, code);
+        if (!glyph)
             continue;
-        const FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        const long long left = penX + glyph->bitmap_left, top = baseline - glyph->bitmap_top;
-        if (bitmap.pitch > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const unsigned char* bits = bitmap.buffer + size_t(row) * size_t(bitmap.pitch);
+        const long long left = penX + glyph->left, top = baseline - glyph->top;
+        if (glyph->drawable) {
+            for (unsigned row = 0; row < glyph->rows; ++row) {
+                const unsigned char* bits = glyph->bits.data() + size_t(row) * glyph->pitch;
                 long long py = top + row;
                 if (py < 0 || py >= canvas.bitmap->height)
                     continue;
-                for (unsigned column = 0; column < bitmap.width; ++column) {
+                for (unsigned column = 0; column < glyph->width; ++column) {
                     long long px = left + column;
                     if (!(bits[column / 8] & (0x80 >> (column % 8))) || px < 0 || px >= canvas.bitmap->width)
                         continue;
@@ -136,7 +175,7 @@ RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pi
                 }
             }
         }
-        penX += (glyph->advance.x + 32) >> 6;
+        penX += glyph->advance;
     }
     return area;
 }

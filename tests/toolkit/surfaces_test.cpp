@@ -160,6 +160,7 @@ TEST_F(Surfaces, TextHeightFollowsThePixelsPerInch)
     EXPECT_LE(normal, 9);
     EXPECT_GE(doubled, 2 * normal - 2);
     EXPECT_LE(doubled, 2 * normal + 2);
+    EXPECT_EQ(heightAt(96), normal); // glyphs kept from both sizes stay apart
 }
 
 TEST_F(Surfaces, TextReachingBeyondTheSurfaceIsClipped)
