@@ -117,4 +117,40 @@ TEST_F(MiniWindow, ClosingTheMainWindowEndsWinMain)
     EXPECT_TRUE(pumpUntil([&] { return windowsTitled("Vextora 2 cube maker").empty(); }));
 }
 
+TEST_F(MiniWindow, ClosingTheMainWindowWhileAQuestionIsUpEndsWinMainOnceItIsAnswered)
+{
+    static ControlId preview = kNoControl;
+    static int answer = -1;
+    ScreenSize screen = measureControlSize(kScreen);
+    preview = create(ControlKind::Window, "Vextora!", kNoControl, 10, 10, screen.width - 20, screen.height - 20);
+    // As "Preview/save" does from inside the loop: the question over the preview.
+    g_idle_add([](gpointer) -> gboolean {
+        applyWindowShowState(preview, "fullscreen");
+        answer = showMessageBox("save this image?", "Vextora!", kMbYesNo);
+        destroy(preview);
+        return G_SOURCE_REMOVE;
+    },
+        nullptr);
+    bool closed = false;
+    whileModal([&] {
+        std::vector<GtkWindow*> boxes = windowsTitled("Vextora!");
+        if (boxes.size() < 2)
+            return false;
+        if (!closed) {
+            gtk_window_close(desktop::nativeWindow(window));
+            closed = true;
+            return false;
+        }
+        for (GtkWindow* box : boxes) {
+            if (GTK_IS_DIALOG(box))
+                gtk_dialog_response(GTK_DIALOG(box), kIdNo);
+        }
+        return true;
+    });
+    WinMain(window);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answer, kIdNo);
+    EXPECT_FALSE(controlView(window).has_value());
+}
+
 } // namespace vextora::xtest

@@ -2,6 +2,7 @@
 // tabs, and the pixels the toolkit draws, as the screen shows them.
 #include "mini_window.h"
 
+#include "toolkit/control_table.h"
 #include "toolkit/desktop/desktop_parts.h"
 
 namespace vextora::xtest {
@@ -188,6 +189,38 @@ TEST_F(MiniWindow, TheWaitCursorShowsWhileSetAndGoesWhenReverted)
     EXPECT_EQ(gdk_cursor_get_cursor_type(cursor), GDK_WATCH);
     revertPointer(window);
     EXPECT_EQ(gdk_window_get_cursor(gdk), nullptr);
+}
+
+TEST_F(MiniWindow, TheWindowIconIsTheIconAssigned)
+{
+    // 16 x 16, a colour per quadrant (B, G, R, A), so a flip or a B/R swap shows.
+    IconImage icon { 16, 16, {} };
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t quadrants[4][4] = { { 0, 0, 255, 255 }, { 0, 255, 0, 255 }, { 255, 0, 0, 255 }, { 0, 255, 255, 255 } };
+            const uint8_t* bgra = quadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
+            icon.bgra.insert(icon.bgra.end(), bgra, bgra + 4);
+        }
+    }
+    toolkitState().icons.push_back(icon);
+    assignWindowIcon(window, int(toolkitState().icons.size()));
+    GList* icons = gtk_window_get_icon_list(desktop::nativeWindow(window));
+    ASSERT_NE(icons, nullptr);
+    auto* pixbuf = GDK_PIXBUF(icons->data);
+    ASSERT_EQ(gdk_pixbuf_get_width(pixbuf), 16);
+    ASSERT_EQ(gdk_pixbuf_get_height(pixbuf), 16);
+    auto rgbAt = [&](int x, int y) {
+        const guchar* pixel = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) + x * gdk_pixbuf_get_n_channels(pixbuf);
+        return std::vector<int> { pixel[0], pixel[1], pixel[2] };
+    };
+    EXPECT_EQ(rgbAt(0, 0), (std::vector<int> { 255, 0, 0 }));
+    EXPECT_EQ(rgbAt(15, 0), (std::vector<int> { 0, 255, 0 }));
+    EXPECT_EQ(rgbAt(0, 15), (std::vector<int> { 0, 0, 255 }));
+    EXPECT_EQ(rgbAt(15, 15), (std::vector<int> { 255, 255, 0 }));
+    g_list_free(icons);
+
+    assignWindowIcon(window, 0);
+    EXPECT_EQ(gtk_window_get_icon_list(desktop::nativeWindow(window)), nullptr);
 }
 
 } // namespace vextora::xtest
