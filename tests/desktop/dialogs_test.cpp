@@ -285,7 +285,7 @@ TEST_F(MiniWindow, CancellingThePrintDialogPrintsNothing)
         if (!dialog)
             return false;
         EXPECT_EQ(gtk_window_get_transient_for(dialog), nullptr);
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        pressKey("Escape");
         return true;
     });
     EXPECT_EQ(runPrintDialog(1, 0, 0), "");

@@ -1,4 +1,5 @@
 #include "toolkit/desktop/desktop_backend.h"
+#include "x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    vextora::xtest::watchCriticals();
     if (!vextora::startDesktopBackend(argc, argv))
         return 1;
     return RUN_ALL_TESTS();

@@ -27,6 +27,7 @@ void MiniWindow::SetUp()
     static const char* const tabNames[] = { "Global Options", "front image", "rear image", "left image", "right image",
         "center image", "top image", "About Vextora" };
     calls().clear();
+    criticalsBefore_ = criticalsLogged();
     window = createEx(ControlKind::Window, "Vextora 2 cube maker", kNoControl, kCenter, kCenter, 610, 605, 0, 0);
     tabControl = createEx(ControlKind::TabControl, "", window, 5, 2, 590, 570, 0, 0);
     for (int i = 0; i < 8; ++i)
@@ -60,6 +61,7 @@ void MiniWindow::TearDown()
     pumpFor(50);
     resetToolkitState();
     gView = kNoControl;
+    EXPECT_EQ(criticalsLogged(), criticalsBefore_) << "the platform logged criticals";
 }
 
 std::vector<HandlerCall>& MiniWindow::calls() { return loggedCalls(); }

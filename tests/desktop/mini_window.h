@@ -47,6 +47,9 @@ public:
     std::vector<ControlId> radios;
     ControlId exportEdit = kNoControl, previewButton = kNoControl;
     ControlId selectButton = kNoControl, flipBox = kNoControl, view = kNoControl;
+
+private:
+    int criticalsBefore_ = 0;
 };
 
 } // namespace vextora::xtest

@@ -40,6 +40,25 @@ void runXdotool(std::vector<std::string> arguments)
 
 } // namespace
 
+namespace {
+
+int criticals = 0;
+
+} // namespace
+
+void watchCriticals()
+{
+    g_log_set_default_handler(
+        [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+            if (level & G_LOG_LEVEL_CRITICAL)
+                ++criticals;
+            g_log_default_handler(domain, level, message, data);
+        },
+        nullptr);
+}
+
+int criticalsLogged() { return criticals; }
+
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -14,6 +14,11 @@
 
 namespace vextora::xtest {
 
+// Counts the criticals GLib, GTK and wxWidgets log (each still printed): a
+// test that made one used the platform wrongly.
+void watchCriticals();
+int criticalsLogged();
+
 // Runs the main loop until `done` holds; false after `timeoutMs`.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void pumpFor(int milliseconds);

@@ -25,6 +25,10 @@ GtkWidget* nativeWidget(ControlId id);
 // window manager would (a test's X server).
 void presentWhenMapped(GtkWidget* window);
 
+// Closing the dialog's window answers through its "response" only and
+// leaves the window for its owner to destroy.
+void keepOnClose(GtkWidget* dialog);
+
 // Paint for `window` whenever X exposes part of its top-level widget (the
 // platform repainting it, not our own drawing). False where the display is not X.
 bool watchExposures(GtkWidget* topLevel, ControlId window);

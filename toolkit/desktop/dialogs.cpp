@@ -133,10 +133,7 @@ int askWithButtons(const std::string& text, const std::string& title, int style,
         }
     }),
         &run);
-    g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        return static_cast<BoxRun*>(data)->closeAnswer == 0;
-    }),
-        &run);
+    keepOnClose(dialog);
     presentWhenMapped(dialog);
     gtk_widget_show_all(dialog);
     gtk_widget_grab_focus(widgets[defaultIndex]);
@@ -153,6 +150,11 @@ bool isExistingFile(const char* path)
 }
 
 } // namespace
+
+void keepOnClose(GtkWidget* dialog)
+{
+    g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
+}
 
 void presentWhenMapped(GtkWidget* window)
 {

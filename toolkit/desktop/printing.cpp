@@ -60,6 +60,7 @@ PrintDialogResult printDialog()
         run->loop.quit();
     }),
         &run);
+    keepOnClose(dialog);
     presentWhenMapped(dialog);
     gtk_widget_show(dialog);
     run.loop.run();
