@@ -6,6 +6,9 @@
 #include "toolkit/desktop/desktop_parts.h"
 
 #include <cerrno>
+#include <cmath>
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 #include <gtk/gtkunixprint.h>
 #include <cstdlib>
 #include <filesystem>
@@ -248,7 +251,7 @@ TEST_F(MiniWindow, TheOpenDialogTakesOnlyAnExistingFileAndCancelGivesNothing)
     fs::remove_all(missing.parent_path());
 }
 
-TEST_F(MiniWindow, TheColourDialogOpensOnTheColourAndCancelKeepsIt)
+TEST_F(MiniWindow, TheColourDialogOpensOnTheColourCancelKeepsItAndAChoiceStaysForTheRun)
 {
     const ColorValue guide = makeColorValue(40, 40, 255);
     GdkRGBA shown {};
@@ -276,6 +279,23 @@ TEST_F(MiniWindow, TheColourDialogOpensOnTheColourAndCancelKeepsIt)
         return true;
     });
     EXPECT_EQ(pickColorWithDialog(window, guide), makeColorValue(200, 10, 20));
+
+    // The colour chosen is among the dialog's custom colours for the rest of
+    // the run, and only in this run's memory.
+    GSettings* chooserSettings = g_settings_new("org.gtk.Settings.ColorChooser");
+    GVariant* custom = g_settings_get_value(chooserSettings, "custom-colors");
+    bool kept = false;
+    for (gsize i = 0; i < g_variant_n_children(custom); ++i) {
+        double red = 0, green = 0, blue = 0, alpha = 0;
+        g_variant_get_child(custom, i, "(dddd)", &red, &green, &blue, &alpha);
+        kept = kept || (std::lround(red * 255) == 200 && std::lround(green * 255) == 10 && std::lround(blue * 255) == 20);
+    }
+    g_variant_unref(custom);
+    EXPECT_TRUE(kept);
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend");
+    g_object_unref(backend);
+    g_object_unref(chooserSettings);
 }
 
 TEST_F(MiniWindow, CancellingThePrintDialogPrintsNothing)
