@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vextora::xtest {
 
@@ -358,6 +361,50 @@ TEST_F(MiniWindow, APrintToFileMakesOneJobOfOnePageAtThePrintersDots)
     EXPECT_EQ(pages, 1u);
     EXPECT_NE(content.find("PrintVextora"), std::string::npos);
     fs::remove_all(pdf.parent_path());
+}
+
+TEST(FatalError, TheBoxStaysUntilAnsweredThenTheCleanUpRunsAndTheExitCodeIsOne)
+{
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    char* argv[] = { const_cast<char*>(FATAL_PROBE), nullptr };
+    pid_t probe = 0;
+    ASSERT_EQ(posix_spawn(&probe, FATAL_PROBE, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+
+    // Another process's box: found, and answered, through the X server.
+    auto sawBox = [] {
+        std::FILE* search = popen("xdotool search --onlyvisible --name '^Error$'", "r");
+        char id[32] = {};
+        bool found = search && std::fgets(id, sizeof id, search);
+        if (search)
+            pclose(search);
+        return found;
+    };
+    ASSERT_TRUE(pumpUntil(sawBox, 20000));
+    pumpFor(300);
+    int status = 0;
+    EXPECT_EQ(waitpid(probe, &status, WNOHANG), 0) << "gone before the box was answered";
+    // Return until it is taken: the box may not have the keyboard yet.
+    bool ended = false;
+    for (int tries = 0; tries < 10 && !ended; ++tries) {
+        pressKey("Return");
+        ended = pumpUntil([&] { return waitpid(probe, &status, WNOHANG) == probe; }, 1000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(output[0]);
+    EXPECT_EQ(said, "cleaned up\n");
 }
 
 TEST(Shell, TheEditorGetsThePathAsOneArgumentAndIsNotWaitedFor)

@@ -10,6 +10,10 @@ if(TARGET vextora_toolkit_desktop)
     add_executable(test_desktop ${desktop_tests})
     target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR} ${desktop_test_dir})
     target_link_libraries(test_desktop PRIVATE GTest::gtest vextora_toolkit_desktop vextora_wx vextora_toolkit vextora_imaging)
+    add_executable(desktop_fatal_probe ${desktop_test_dir}/probe/fatal_probe.cpp)
+    target_link_libraries(desktop_fatal_probe PRIVATE vextora_toolkit_desktop vextora_toolkit vextora_imaging)
+    target_compile_definitions(test_desktop PRIVATE FATAL_PROBE="$<TARGET_FILE:desktop_fatal_probe>")
+    add_dependencies(test_desktop desktop_fatal_probe)
 
     # A 24-bit screen so that pixels read back are the pixels drawn; -n keeps
     # clear of the other X test's display numbers when ctest runs them at once.
