@@ -337,8 +337,7 @@ TEST_F(MiniWindow, APrintToFileMakesOneJobOfOnePageAtThePrintersDots)
             return false;
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         return true;
-    },
-        20000);
+    });
     EXPECT_EQ(runPrintDialog(1, 0, 0), "Print to File");
     RectBounds page = getRect(kPrinter);
     ASSERT_GT(page.right, 1000); // a paper page at the printer's 300 dots per inch

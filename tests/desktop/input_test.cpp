@@ -11,6 +11,12 @@ namespace {
 
 bool nativeActive(ControlId id) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(desktop::nativeWidget(id))); }
 
+int& otherClicks()
+{
+    static int clicks = 0;
+    return clicks;
+}
+
 } // namespace
 
 TEST_F(MiniWindow, ACheckBoxClickRunsClickAfterTheToggle)
@@ -91,6 +97,31 @@ TEST_F(MiniWindow, ADisabledButtonTakesNoClick)
     setEnabledState(previewButton, 1);
     clickControl(previewButton);
     EXPECT_TRUE(pumpUntil([&] { return clicksOf(previewButton).size() == 1; }));
+}
+
+TEST_F(MiniWindow, ABoxOwnedByTheWindowHoldsItsClicksButNotAnotherWindows)
+{
+    logEvents();
+    ControlId other = create(ControlKind::Window, "other", kNoControl, 0, 0, 200, 100);
+    ControlId otherButton = create(ControlKind::Button, "other's", other, 10, 10, 90, 22);
+    attachEventHandlers(otherButton, EventId::Click, [](const EventHandlerArgs&) { ++otherClicks(); });
+    applyWindowShowState(other, "normal");
+    windowActivated(window); // the main window owns the box
+    whileModal([&] {
+        std::vector<GtkWindow*> boxes = windowsTitled("Question");
+        if (boxes.empty() || !gtk_window_has_toplevel_focus(boxes.back()))
+            return false;
+        clickControl(infoBox);
+        EXPECT_TRUE(clicksOf(infoBox).empty());
+        EXPECT_FALSE(nativeActive(infoBox));
+        Point button = { clientOrigin(other).x + 55, clientOrigin(other).y + 21 };
+        clickAt(button.x, button.y);
+        EXPECT_EQ(otherClicks(), 1);
+        gtk_dialog_response(GTK_DIALOG(boxes.back()), kIdNo);
+        return true;
+    });
+    EXPECT_EQ(showMessageBox("go on?", "Question", kMbYesNo), kIdNo);
+    destroy(other);
 }
 
 TEST_F(MiniWindow, TextTypedIntoTheEditBoxIsItsContent)

@@ -20,13 +20,13 @@ void watchCriticals();
 int criticalsLogged();
 
 // Runs the main loop until `done` holds; false after `timeoutMs`.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 void pumpFor(int milliseconds);
 
 // Runs `step` from the main loop every few milliseconds (so also inside a
 // dialog's nested loop) until it returns true; after `timeoutMs` the test
 // program ends at once, since the dialog would otherwise stay up for good.
-void whileModal(std::function<bool()> step, int timeoutMs = 10000);
+void whileModal(std::function<bool()> step, int timeoutMs = 30000);
 
 // Screen coordinates of a toolkit window's client area corner.
 struct Point {

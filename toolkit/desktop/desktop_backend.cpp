@@ -432,6 +432,10 @@ private:
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, toWx(view.caption), wxPoint(view.x, view.y), wxSize(view.width, view.height));
         gtk_style_context_add_class(gtk_widget_get_style_context(frame->GetHandle()), kCompactStyleClass);
+        // A group of its own: a dialog it owns holds its input and no other window's.
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, GTK_WINDOW(frame->GetHandle()));
+        g_object_unref(group);
         presentWhenMapped(frame->GetHandle());
         auto* client = new HostPanel(frame, id, true);
         client->watchesExposures = watchExposures(frame->GetHandle(), id);

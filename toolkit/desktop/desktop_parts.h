@@ -1,6 +1,6 @@
 // What the files of the desktop backend share; not for the program. The
 // dialogs run nested GLib main loops, so the toolkit keeps dispatching while
-// they are up; only the Open and colour dialogs hold the owner's input.
+// they are up; a dialog holds the input of its owner window only.
 #pragma once
 
 #include "toolkit/backend.h"

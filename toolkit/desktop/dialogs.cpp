@@ -65,14 +65,20 @@ Icon iconOfStyle(int style)
     }
 }
 
-// Owned by the window, and over it while it is on the screen (at start-up
-// the main window is not yet): else in the middle of the screen.
+// Owned by the window: over it while it is on the screen (at start-up the
+// main window is not yet; else in the middle of the screen), and holding its
+// input only: each of our windows is a group of its own, and a modal dialog
+// takes the input of its group alone, so a question over the preview leaves
+// the main window live.
 void placeOver(GtkWidget* dialog, ControlId owner)
 {
     GtkWindow* window = nativeWindow(owner);
     gtk_window_set_transient_for(GTK_WINDOW(dialog), window);
     bool shown = window && gtk_widget_get_visible(GTK_WIDGET(window));
     gtk_window_set_position(GTK_WINDOW(dialog), shown ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    if (window)
+        gtk_window_group_add_window(gtk_window_get_group(window), GTK_WINDOW(dialog));
+    gtk_window_set_modal(GTK_WINDOW(dialog), window != nullptr);
 }
 
 struct BoxRun {
@@ -83,8 +89,6 @@ struct BoxRun {
     bool destroyed = false;
 };
 
-// A box that leaves every window live: clicks reach only what the toolkit's
-// core lets through, so a box owned by the preview keeps the main window usable.
 int askWithButtons(const std::string& text, const std::string& title, int style, const ButtonSet& buttons, ControlId owner)
 {
     Icon icon = iconOfStyle(style);
@@ -205,7 +209,6 @@ std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters)
         "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     placeOver(dialog, owner);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     // Where a first Open dialog opens on the desktop the program came from.
@@ -246,7 +249,6 @@ std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour)
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", nullptr);
     GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
     placeOver(dialog, owner);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
     GdkRGBA current { (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, ((colour >> 16) & 0xFF) / 255.0, 1.0 };
     gtk_color_chooser_set_rgba(chooser, &current);
