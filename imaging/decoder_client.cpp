@@ -38,8 +38,8 @@ std::string decoderPath()
     static const std::string path = [] {
         char self[PATH_MAX];
         ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
-            return std::string("vextora2-decoder");
+        if (length <= 0) // never a name the working directory could answer
+            return std::string();
         std::string program(self, size_t(length));
         return program.substr(0, program.rfind('/') + 1) + "vextora2-decoder";
     }();
