@@ -4,8 +4,8 @@
 # written) beside the same net made by ImageMagick's convert (resize by
 # -sample, composite, write BMP) and by libvips' command-line tools, at face
 # sizes 254 and 1250, from six 12-megapixel JPEG photos; then the six decodes
-# alone, one after another and side by side. Prints every command, then the
-# best wall time of REPEATS runs and the peak resident memory of each.
+# alone, one after another and side by side. Prints every command, then for
+# each the best wall and CPU times of REPEATS runs and its peak memory.
 #
 #   scripts/bench-job.sh [BUILD_DIR] [REPEATS]
 set -euo pipefail
@@ -94,18 +94,23 @@ EOF
   rm -rf "$v"
 }
 
-# Best wall time (ms) of REPEATS runs and the largest peak resident memory
-# (MB) of one process among them.
-measure() {
-  local best="" peak=0 i
-  for ((i = 0; i < repeats; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-    read -r seconds kb <"$work/time"
-    local ms=$(echo "$seconds * 1000 / 1" | bc)
-    if [ -z "$best" ] || ((ms < best)); then best=$ms; fi
-    if ((kb > peak)); then peak=$kb; fi
-  done
-  echo "$best $((peak / 1024))"
+# Each command REPEATS times, taking turns so that all see the same load on
+# the machine: the best wall time, the best CPU time (user and system, the
+# processes it waited for included) and the largest peak resident memory of
+# one process, in milliseconds and megabytes.
+declare -A best_wall best_cpu peak
+run_once() {
+  local name=$1
+  shift
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>&1
+  local seconds user system kb
+  read -r seconds user system kb <"$work/time"
+  local wall cpu
+  wall=$(echo "$seconds * 1000 / 1" | bc)
+  cpu=$(echo "($user + $system) * 1000 / 1" | bc)
+  if [ -z "${best_wall[$name]:-}" ] || ((wall < best_wall[$name])); then best_wall[$name]=$wall; fi
+  if [ -z "${best_cpu[$name]:-}" ] || ((cpu < best_cpu[$name])); then best_cpu[$name]=$cpu; fi
+  if ((kb / 1024 > ${peak[$name]:-0})); then peak[$name]=$((kb / 1024)); fi
 }
 
 echo "commands (FACE = 254 or 1250, p = FACE / 2):"
@@ -113,14 +118,20 @@ echo "  ours:        $job job FACE out.bmp front.jpg rear.jpg left.jpg right.jpg
 echo "  ImageMagick:"; declare -f imagemagick_net | sed -n '3,$p' | sed 's/^/    /'
 echo "  libvips:";     declare -f vips_net | sed -n '3,$p' | sed 's/^/    /'
 echo
-printf "%-34s %10s %10s\n" "what" "best ms" "peak MB"
+names=()
+for ((i = 0; i < repeats; i++)); do
+  for s in 254 1250; do
+    run_once "ours, face $s" "$job" job "$s" "$work/ours.bmp" "${photos[@]}"
+    run_once "ImageMagick convert, face $s" bash -c "$(declare -f imagemagick_net); center=$center top=$top front=$front rear=$rear left=$left right=$right; imagemagick_net $s $work/im.bmp"
+    run_once "libvips tools, face $s" bash -c "$(declare -f vips_net); work=$work; center=$center top=$top front=$front rear=$rear left=$left right=$right; vips_net $s $work/vips.bmp"
+  done
+done
+printf "%-32s %12s %12s %10s\n" "what" "best wall ms" "best CPU ms" "peak MB"
 for s in 254 1250; do
-  read -r ms mb < <(measure "$job" job "$s" "$work/ours.bmp" "${photos[@]}")
-  printf "%-34s %10s %10s\n" "ours, face $s" "$ms" "$mb"
-  read -r ms mb < <(measure bash -c "$(declare -f imagemagick_net); center=$center top=$top front=$front rear=$rear left=$left right=$right; imagemagick_net $s $work/im.bmp")
-  printf "%-34s %10s %10s\n" "ImageMagick convert, face $s" "$ms" "$mb"
-  read -r ms mb < <(measure bash -c "$(declare -f vips_net); work=$work; center=$center top=$top front=$front rear=$rear left=$left right=$right; vips_net $s $work/vips.bmp")
-  printf "%-34s %10s %10s\n" "libvips tools, face $s" "$ms" "$mb"
+  for tool in "ours" "ImageMagick convert" "libvips tools"; do
+    name="$tool, face $s"
+    printf "%-32s %12s %12s %10s\n" "$name" "${best_wall[$name]}" "${best_cpu[$name]}" "${peak[$name]}"
+  done
 done
 echo
-"$job" --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true "${photos[@]}" 2>/dev/null | grep -E "_(mean|min)|^Benchmark|^-" || true
+"$job" --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true "${photos[@]}" 2>/dev/null | grep -E "_(mean|median)|^Benchmark|^-" || true
