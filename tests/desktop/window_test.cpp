@@ -100,9 +100,12 @@ TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneAndKeepsThemWhenUncovered)
     logEvents();
     setFocus(tabs[1]);
     ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(desktop::nativeWidget(view)); }));
+    // The tab switch repaints the window itself; on a busy machine that
+    // Paint can come late, so let it come before counting.
+    pumpFor(500);
     ImagePtr picture = patternImage(7, 5);
-    blitDibToControl(view, picture.get(), 3, 2, 0, 0, 500, 500);
     size_t paintsBefore = paints().size();
+    blitDibToControl(view, picture.get(), 3, 2, 0, 0, 500, 500);
     Point corner = onScreen(view, 3, 2);
     auto showsPicture = [&] {
         ScreenShot shot(corner.x - 1, corner.y - 1, 9, 7);

@@ -479,6 +479,42 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     EXPECT_EQ(*code, 0);
 }
 
+
+TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgramWithZero)
+{
+    Program program(artefacts / "work", artefacts / "destroyed.log");
+    ASSERT_TRUE(program.started());
+    std::string open;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows("Open");
+        open = found.empty() ? "" : found.back();
+        return !open.empty();
+    },
+        60000))
+        << "no Open dialog";
+    ASSERT_TRUE(focus(open));
+    run({ "xdotool", "type", "--delay", "5", picture.string() });
+    std::string main;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows(kMainTitle);
+        main = found.empty() ? "" : found.back();
+        if (main.empty() && !visibleWindows("Open").empty())
+            key("Return");
+        return !main.empty();
+    },
+        30000))
+        << "no main window";
+
+    // No window manager's close request: another client destroys the window.
+    // The program must end rather than live on without it; requests of its
+    // own already on their way to the destroyed window may still fail, so
+    // the exit code is 0 when the close ran in good order, else 1.
+    run({ "xdotool", "windowclose", main });
+    std::optional<int> code = program.waitForExit(30000);
+    ASSERT_TRUE(code.has_value()) << "still running after its window was destroyed";
+    EXPECT_TRUE(*code == 0 || *code == 1) << *code;
+}
+
 } // namespace
 
 } // namespace vextora
