@@ -23,7 +23,9 @@ for target in "${targets[@]}"; do
   found=$(mktemp -d)
   log="$build/$target.log"
   if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
-  if ! "$build/fuzz_$target" "${limit[@]}" -print_final_stats=1 "$found" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+  # Crash and slow-input files go beside the log, never into the repository.
+  if ! "$build/fuzz_$target" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/$target-" \
+    "$found" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     rm -rf "$found"
     exit 1
