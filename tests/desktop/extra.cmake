@@ -19,7 +19,7 @@ if(TARGET vextora_toolkit_desktop)
     # clear of the other X test's display numbers when ctest runs them at once.
     set(desktop_xvfb ${XVFB_RUN} -a -n 71 -s "-screen 0 1280x1024x24 -nolisten tcp")
     add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop>)
-    set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300
+    set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
 
     # The whole program, started as a user would start it, against the same
@@ -36,7 +36,7 @@ if(TARGET vextora_toolkit_desktop)
       add_dependencies(test_desktop_program vextora2)
       set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
       add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
-      set_tests_properties(desktop_program PROPERTIES TIMEOUT 300
+      set_tests_properties(desktop_program PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
     endif()
   endif()
