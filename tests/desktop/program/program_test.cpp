@@ -327,6 +327,32 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
     return expected;
 }
 
+// The start-up Open dialog: the path typed, Return until it is taken (the
+// location field may still be completing when the first one comes); then
+// the main window's id.
+void answerStartupDialog(const fs::path& picture, std::string& main)
+{
+    std::string open;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows("Open");
+        open = found.empty() ? "" : found.back();
+        return !open.empty();
+    },
+        60000))
+        << "no Open dialog";
+    ASSERT_TRUE(focus(open));
+    run({ "xdotool", "type", "--delay", "5", picture.string() });
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows(kMainTitle);
+        main = found.empty() ? "" : found.back();
+        if (main.empty() && !visibleWindows("Open").empty())
+            key("Return");
+        return !main.empty();
+    },
+        30000))
+        << "no main window";
+}
+
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -368,28 +394,8 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     Program program(artefacts / "work", artefacts / "program.log");
     ASSERT_TRUE(program.started());
 
-    // The start-up Open dialog: the path typed, Return until it is taken (the
-    // location field may still be completing when the first one comes).
-    std::string open;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows("Open");
-        open = found.empty() ? "" : found.back();
-        return !open.empty();
-    },
-        60000))
-        << "no Open dialog";
-    ASSERT_TRUE(focus(open));
-    run({ "xdotool", "type", "--delay", "5", picture.string() });
     std::string main;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows(kMainTitle);
-        main = found.empty() ? "" : found.back();
-        if (main.empty() && !visibleWindows("Open").empty())
-            key("Return");
-        return !main.empty();
-    },
-        30000))
-        << "no main window";
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
 
     Geometry window = geometryOf(main);
     EXPECT_EQ(window.width, 610);
@@ -484,26 +490,8 @@ TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgramWithZero)
 {
     Program program(artefacts / "work", artefacts / "destroyed.log");
     ASSERT_TRUE(program.started());
-    std::string open;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows("Open");
-        open = found.empty() ? "" : found.back();
-        return !open.empty();
-    },
-        60000))
-        << "no Open dialog";
-    ASSERT_TRUE(focus(open));
-    run({ "xdotool", "type", "--delay", "5", picture.string() });
     std::string main;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows(kMainTitle);
-        main = found.empty() ? "" : found.back();
-        if (main.empty() && !visibleWindows("Open").empty())
-            key("Return");
-        return !main.empty();
-    },
-        30000))
-        << "no main window";
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
 
     // No window manager's close request: another client destroys the window.
     // The program must end rather than live on without it; requests of its
