@@ -315,7 +315,7 @@ TEST_F(ProgramTest, TopTabShowsBothHalvesAtQuality500)
 
 TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
 {
-    const Image sample = quadrant_picture(7, 5, { kRed, kGreen, kBlue, kYellow });
+    const Image sample = quadrant_image(7, 5, { kRed, kGreen, kBlue, kYellow });
     write_picture("sample.bmp", sample);
     EXPECT_EQ(run_program(front, [&] {
         const MainWindowControls& c = controls;
@@ -325,7 +325,7 @@ TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
         ASSERT_FALSE(page.empty());
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
-                EXPECT_EQ(page.at(400 + x, 100 + y), pixel_of(sample.get(), x, y)) << x << ", " << y;
+                EXPECT_EQ(page.at(400 + x, 100 + y), pixel_at(sample.get(), x, y)) << x << ", " << y;
         const uint8_t* mask = surfaceDrawnMask(c.tab_items[7]);
         EXPECT_EQ(mask[size_t(100 * page.width + 399)], 0);
         EXPECT_EQ(mask[size_t(105 * page.width + 400)], 0);

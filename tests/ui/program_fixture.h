@@ -5,6 +5,7 @@
 
 #include "cube/app_state.h"
 #include "cube/outputs.h"
+#include "cube/pictures.h"
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/picture_loader.h"
@@ -35,18 +36,6 @@ namespace vextora::testing {
 
 using headless::PixelSnapshot;
 
-struct ImageDeleter {
-    void operator()(DibImage* image) const
-    {
-        if (image)
-            freeDibImage(image);
-    }
-};
-using Image = std::unique_ptr<DibImage, ImageDeleter>;
-
-// Top-left, top-right, bottom-left, bottom-right.
-using Quadrants = std::array<BgrColor, 4>;
-
 inline constexpr BgrColor kRed { 0, 0, 230 };
 inline constexpr BgrColor kGreen { 0, 200, 0 };
 inline constexpr BgrColor kBlue { 240, 0, 0 };
@@ -55,27 +44,6 @@ inline constexpr BgrColor kCyan { 210, 210, 0 };
 inline constexpr BgrColor kMagenta { 200, 0, 200 };
 inline constexpr BgrColor kWhite { 255, 255, 255 };
 inline constexpr BgrColor kBlack { 0, 0, 0 };
-
-inline Image quadrant_picture(int width, int height, const Quadrants& q)
-{
-    Image image(allocDibImage(width, height));
-    for (int y = 0; y < height; ++y) {
-        uint8_t* pixel = dibRow(*image, y);
-        for (int x = 0; x < width; ++x, pixel += 3) {
-            const BgrColor& c = q[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
-            pixel[0] = c.b;
-            pixel[1] = c.g;
-            pixel[2] = c.r;
-        }
-    }
-    return image;
-}
-
-inline BgrColor pixel_of(const DibImage* image, int x, int y)
-{
-    const uint8_t* pixel = dibRow(*image, y) + 3 * x;
-    return { pixel[0], pixel[1], pixel[2] };
-}
 
 // The colours at the centres of the four quarters of the side x side square at the origin.
 inline Quadrants quadrants_of(const PixelSnapshot& picture, int side)
@@ -106,7 +74,7 @@ inline ::testing::AssertionResult shows(const PixelSnapshot& view, const DibImag
         return ::testing::AssertionFailure() << "nothing drawn or no piece";
     for (int j = 0; j < h && j < piece->height && y + j < view.height; ++j) {
         for (int i = 0; i < w && i < piece->width && x + i < view.width; ++i) {
-            if (!(view.at(x + i, y + j) == pixel_of(piece, i, j)))
+            if (!(view.at(x + i, y + j) == pixel_at(piece, i, j)))
                 return ::testing::AssertionFailure() << "differs at piece pixel (" << i << ", " << j << ")";
         }
     }
@@ -128,8 +96,8 @@ protected:
         folder = pattern;
         std::filesystem::current_path(folder);
         folder = std::filesystem::current_path(); // as the program reads it
-        front = write_picture("front.bmp", quadrant_picture(47, 33, { kRed, kGreen, kBlue, kYellow }));
-        rear = write_picture("rear.bmp", quadrant_picture(33, 47, { kCyan, kMagenta, kWhite, kRed }));
+        front = write_picture("front.bmp", quadrant_image(47, 33, { kRed, kGreen, kBlue, kYellow }));
+        rear = write_picture("rear.bmp", quadrant_image(33, 47, { kCyan, kMagenta, kWhite, kRed }));
     }
 
     void TearDown() override
