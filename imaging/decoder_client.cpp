@@ -1,23 +1,19 @@
 #include "imaging/decoder_client.h"
 
+#include "imaging/decoder_process.h"
+#include "imaging/decoder_test_hooks.h"
 #include "imaging/picture_limits.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -29,22 +25,11 @@ using Clock = std::chrono::steady_clock;
 using decoder::Function;
 
 DecoderLimits currentLimits = kDefaultDecoderLimits;
+std::optional<std::string> programForTests;
+size_t startedSoFar = 0;
 
 // A decoder tells us little: a few events and a result.
 constexpr size_t kLongestReport = 256;
-
-std::string decoderPath()
-{
-    static const std::string path = [] {
-        char self[PATH_MAX];
-        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0) // never a name the working directory could answer
-            return std::string();
-        std::string program(self, size_t(length));
-        return program.substr(0, program.rfind('/') + 1) + "vextora2-decoder";
-    }();
-    return path;
-}
 
 // As many side by side as there are processors, and a gigabyte of memory
 // for each: a photo needs far less, and should hostile pictures together
@@ -80,73 +65,6 @@ char** decoderEnvironment()
     return pointers.data();
 }
 
-struct Running {
-    size_t index;
-    pid_t pid;
-    int reportFd;
-    int pixelFd;
-    Clock::time_point deadline;
-    std::string report;
-};
-
-bool startDecoder(const std::string& libraryPath, const std::string& fileName, Running& running)
-{
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
-        return false;
-    int pixels = memfd_create("vextora-picture", MFD_CLOEXEC);
-    if (pixels < 0) {
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, report[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, pixels, decoder::kPixelFd);
-    posix_spawn_file_actions_addclosefrom_np(&files, decoder::kPixelFd + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    const std::string parent = std::to_string(getpid());
-    const std::string memory = std::to_string(currentLimits.addressSpaceBytes);
-    const std::string cpu = std::to_string(currentLimits.cpuSeconds);
-    const std::string program = decoderPath();
-    char* arguments[] = { const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()),
-        const_cast<char*>(memory.c_str()), const_cast<char*>(cpu.c_str()), const_cast<char*>(libraryPath.c_str()),
-        const_cast<char*>(fileName.c_str()), nullptr };
-    static_assert(std::size(arguments) == decoder::kArgumentCount + 1);
-    pid_t pid;
-    int error = posix_spawn(&pid, program.c_str(), &files, &attributes, arguments, decoderEnvironment());
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    close(report[1]);
-    if (error != 0) {
-        // An installation without its decoder can read no picture at all; say why once.
-        static bool told = false;
-        if (!told)
-            std::fprintf(stderr, "vextora2: can't start the picture decoder %s: %s\n", program.c_str(), std::strerror(error));
-        told = true;
-        close(report[0]);
-        close(pixels);
-        return false;
-    }
-    running.pid = pid;
-    running.reportFd = report[0];
-    running.pixelFd = pixels;
-    running.deadline = Clock::now() + currentLimits.wallTime;
-    return true;
-}
-
 uint32_t readU32(const char* bytes)
 {
     uint32_t value = 0;
@@ -179,10 +97,19 @@ DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
     return image;
 }
 
+// One decoder at work.
+struct Decoding {
+    size_t index;
+    DecoderProcess process;
+    Clock::time_point deadline;
+    std::string report = {};
+};
+
 // What the report says; the image only when the decoder also ended cleanly.
-void readOutcome(const Running& running, bool endedCleanly, DecoderOutcome& outcome)
+DecoderOutcome outcomeOf(const Decoding& decoding, bool endedCleanly)
 {
-    const std::string& report = running.report;
+    DecoderOutcome outcome;
+    const std::string& report = decoding.report;
     for (size_t at = 0; at < report.size();) {
         char kind = report[at];
         if ((kind == decoder::kReached || kind == decoder::kMissing) && at + 1 < report.size()
@@ -195,112 +122,147 @@ void readOutcome(const Running& running, bool endedCleanly, DecoderOutcome& outc
             at += 2;
         } else if (kind == decoder::kImage && at + 9 == report.size()) {
             if (endedCleanly)
-                outcome.image = imageFromPixels(running.pixelFd, readU32(&report[at + 1]), readU32(&report[at + 5]));
-            return;
+                outcome.image = imageFromPixels(decoding.process.pixelFd(), readU32(&report[at + 1]), readU32(&report[at + 5]));
+            break;
         } else {
-            return; // kNoImage, or bytes that make no sense
+            break; // kNoImage, or bytes that make no sense
         }
     }
-}
-
-// status is -1 when someone else reaped the decoder: then its report alone
-// counts, which it sends whole only right before it exits.
-void finish(Running& running, int status, const rusage& usage, std::vector<DecoderOutcome>& outcomes)
-{
-    bool endedCleanly = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    outcomes[running.index].peakResidentKb = usage.ru_maxrss;
-    readOutcome(running, endedCleanly, outcomes[running.index]);
-    if (running.reportFd >= 0)
-        close(running.reportFd);
-    close(running.pixelFd);
+    return outcome;
 }
 
 // Reads what is there; false once the pipe is closed or the decoder talks too much.
-bool readReport(Running& running)
+bool readReport(Decoding& decoding)
 {
     char buffer[kLongestReport];
-    ssize_t got = read(running.reportFd, buffer, sizeof buffer);
+    ssize_t got = read(decoding.process.reportFd(), buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return true;
-    if (got <= 0 || running.report.size() + size_t(got) > kLongestReport)
+    if (got <= 0 || decoding.report.size() + size_t(got) > kLongestReport)
         return false;
-    running.report.append(buffer, size_t(got));
+    decoding.report.append(buffer, size_t(got));
     return true;
-}
-
-// The decoder's exit status, -1 when someone else has reaped it.
-int waitFor(pid_t pid, rusage& usage)
-{
-    int status = 0;
-    pid_t reaped;
-    while ((reaped = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
-    }
-    return reaped == pid ? status : -1;
 }
 
 } // namespace
 
-void setDecoderLimits(const DecoderLimits& limits) { currentLimits = limits; }
-
-std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames)
+const std::string& decoderProgram()
 {
-    std::vector<DecoderOutcome> outcomes(fileNames.size());
-    const size_t concurrency = concurrencyFor(fileNames.size());
-    std::vector<Running> running;
-    size_t next = 0;
-    while (next < fileNames.size() || !running.empty()) {
-        while (running.size() < concurrency && next < fileNames.size()) {
-            Running started { next, 0, -1, -1, {}, {} };
-            if (startDecoder(libraryPath, fileNames[next], started))
-                running.push_back(std::move(started));
-            ++next;
-        }
-        if (running.empty())
-            continue;
+    static const std::string besideProgram = [] {
+        char self[PATH_MAX];
+        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0)
+            return std::string();
+        std::string program(self, size_t(length));
+        return program.substr(0, program.rfind('/') + 1) + VEXTORA_DECODER_FROM_PROGRAM;
+    }();
+    return programForTests ? *programForTests : besideProgram;
+}
 
-        // Wait for a report to move or the nearest deadline; a decoder whose
-        // pipe has closed is about to exit, so it is looked at again soon.
+struct DecoderBatch::State {
+    std::string libraryPath;
+    std::vector<std::string> fileNames;
+    size_t concurrency;
+    size_t next = 0; // the first file not started yet
+    std::vector<std::optional<DecoderOutcome>> done;
+    std::vector<Decoding> running;
+
+    void startMore()
+    {
+        for (; running.size() < concurrency && next < fileNames.size(); ++next) {
+            const std::string& program = decoderProgram();
+            std::optional<DecoderProcess> process = DecoderProcess::start(program,
+                { program, std::to_string(getpid()), std::to_string(currentLimits.addressSpaceBytes),
+                    std::to_string(currentLimits.cpuSeconds), libraryPath, fileNames[next] },
+                decoderEnvironment());
+            if (!process) {
+                done[next] = DecoderOutcome {};
+                continue;
+            }
+            ++startedSoFar;
+            running.push_back({ next, std::move(*process), Clock::now() + currentLimits.wallTime });
+        }
+    }
+
+    // Waits for a report to move or the nearest deadline; a decoder whose
+    // pipe has closed is about to exit, so it is looked at again soon.
+    void waitForNews()
+    {
         std::vector<pollfd> watched;
         Clock::time_point wakeUp = Clock::time_point::max();
-        for (const Running& decoding : running) {
-            if (decoding.reportFd >= 0)
-                watched.push_back({ decoding.reportFd, POLLIN, 0 });
+        for (const Decoding& decoding : running) {
+            if (decoding.process.reportFd() >= 0)
+                watched.push_back({ decoding.process.reportFd(), POLLIN, 0 });
             else
                 wakeUp = std::min(wakeUp, Clock::now() + std::chrono::milliseconds(1));
             wakeUp = std::min(wakeUp, decoding.deadline);
         }
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeUp - Clock::now()).count();
         poll(watched.data(), watched.size(), int(std::clamp<decltype(wait)>(wait, 0, INT_MAX)));
-
-        size_t watchedIndex = 0;
-        for (Running& decoding : running) {
-            if (decoding.reportFd < 0)
-                continue;
-            if (watched[watchedIndex++].revents != 0 && !readReport(decoding)) {
-                close(decoding.reportFd);
-                decoding.reportFd = -1;
-            }
+        size_t at = 0;
+        for (Decoding& decoding : running) {
+            if (decoding.process.reportFd() >= 0 && watched[at++].revents != 0 && !readReport(decoding))
+                decoding.process.closeReport();
         }
-        std::erase_if(running, [&](Running& decoding) {
-            int status = 0;
-            rusage usage {};
-            if (decoding.reportFd < 0) {
-                pid_t reaped = wait4(decoding.pid, &status, WNOHANG, &usage);
-                if (reaped == decoding.pid || (reaped < 0 && errno == ECHILD)) {
-                    finish(decoding, reaped == decoding.pid ? status : -1, usage, outcomes);
-                    return true;
-                }
-            }
-            if (Clock::now() >= decoding.deadline) {
-                kill(decoding.pid, SIGKILL);
-                status = waitFor(decoding.pid, usage);
-                finish(decoding, status, usage, outcomes);
-                return true;
-            }
-            return false;
-        });
     }
+
+    // True when the decoder has ended (or was stopped at its deadline) and its outcome is in.
+    bool finished(Decoding& decoding)
+    {
+        std::optional<int> status;
+        if (decoding.process.reportFd() < 0)
+            status = decoding.process.reapIfEnded();
+        if (!status && Clock::now() >= decoding.deadline)
+            status = decoding.process.killAndReap();
+        if (!status)
+            return false;
+        // -1: someone else reaped it, so its report alone counts, which it sends whole only right before it exits.
+        const bool endedCleanly = *status == -1 || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        done[decoding.index] = outcomeOf(decoding, endedCleanly);
+        return true;
+    }
+};
+
+DecoderBatch::DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames)
+    : state_(new State { libraryPath, fileNames, concurrencyFor(fileNames.size()), 0,
+          std::vector<std::optional<DecoderOutcome>>(fileNames.size()), {} })
+{
+}
+
+DecoderBatch::~DecoderBatch()
+{
+    for (std::optional<DecoderOutcome>& outcome : state_->done) {
+        if (outcome && outcome->image)
+            freeDibImage(outcome->image);
+    }
+}
+
+DecoderOutcome DecoderBatch::take(size_t index)
+{
+    State& state = *state_;
+    while (!state.done[index]) {
+        state.startMore();
+        if (state.running.empty())
+            continue;
+        state.waitForNews();
+        std::erase_if(state.running, [&](Decoding& decoding) { return state.finished(decoding); });
+    }
+    DecoderOutcome outcome = std::move(*state.done[index]);
+    state.done[index]->image = nullptr;
+    return outcome;
+}
+
+std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames)
+{
+    DecoderBatch batch(libraryPath, fileNames);
+    std::vector<DecoderOutcome> outcomes;
+    for (size_t i = 0; i < fileNames.size(); ++i)
+        outcomes.push_back(batch.take(i));
     return outcomes;
 }
+
+void setDecoderLimits(const DecoderLimits& limits) { currentLimits = limits; }
+void setDecoderProgram(const std::optional<std::string>& path) { programForTests = path; }
+size_t decodersStarted() { return startedSoFar; }
 
 } // namespace vextora

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -59,6 +61,16 @@ std::string openedLibraryPath()
     return library.name;
 }
 
+// Without its decoder the program can read no picture at all: as fatal as
+// a missing library, and noticed at the same moment.
+void requireDecoder()
+{
+    const std::string& program = decoderProgram();
+    struct stat file {};
+    if (stat(program.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || access(program.c_str(), X_OK) != 0)
+        raiseFatalError(465, "Couldn't find program '" + (program.empty() ? std::string(VEXTORA_DECODER_FROM_PROGRAM) : program) + "'");
+}
+
 } // namespace
 
 void registerPictureLoader(const std::string& libraryName)
@@ -70,7 +82,9 @@ std::vector<DibImage*> loadImageFiles(const std::vector<std::string>& fileNames)
 {
     if (fileNames.empty())
         return {};
-    std::vector<DecoderOutcome> outcomes = runDecoders(openedLibraryPath(), fileNames);
+    const std::string libraryPath = openedLibraryPath();
+    requireDecoder();
+    std::vector<DecoderOutcome> outcomes = runDecoders(libraryPath, fileNames);
     // In the order of the names, as one load after another would have bound them.
     std::vector<DibImage*> images;
     for (DecoderOutcome& outcome : outcomes) {

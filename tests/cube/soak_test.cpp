@@ -7,7 +7,7 @@
 
 #include "cube/net_composition.h"
 #include "imaging/bmp_writer.h"
-#include "imaging/decoder_client.h"
+#include "imaging/decoder_test_hooks.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // The damaged and hostile picture suite (made by make_bad_pictures) through
 // the loader: the program is never taken down or held, decoders stay within
 // their memory, no decoder is left behind, and what does load is a sound image.
-#include "imaging/decoder_client.h"
+#include "imaging/decoder_test_hooks.h"
 #include "imaging/picture_limits.h"
 #include "imaging/picture_loader.h"
 #include "support/freeimage_fixtures.h"

@@ -1,4 +1,4 @@
-#include "imaging/decoder_client.h"
+#include "imaging/decoder_test_hooks.h"
 #include "imaging/picture_loader.h"
 #include "support/freeimage_fixtures.h"
 

@@ -1,3 +1,4 @@
+#include "imaging/decoder_test_hooks.h"
 #include "imaging/dib_conversion.h"
 #include "imaging/picture_loader.h"
 #include "support/freeimage_fixtures.h"
@@ -297,6 +298,22 @@ TEST(PictureLoaderDeathTest, MissingLibraryOrFunctionIsFatal)
         testing::ExitedWithCode(1), "Error code 464\nCouldn't link to C function 'FreeImage_GetFIFFromFilename'");
     EXPECT_EXIT({ registerPictureLoader(FAKE_FREEIMAGE_PATH); loadImageFile("picture.png"); },
         testing::ExitedWithCode(1), "Error code 463\nCouldn't link to C procedure 'FreeImage_Unload'");
+}
+
+TEST(PictureLoaderDeathTest, MissingOrUnrunnableDecoderIsFatalAtTheFirstLoad)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each death test runs in a fresh process: the files must be where it looks.
+    const std::string missing = "/vextora-missing/vextora2-decoder";
+    const std::string unrunnable = __FILE__; // a file without permission to run it
+    const std::string folder = testing::TempDir();
+    EXPECT_EXIT({ setDecoderProgram(missing); std::exit(0); }, testing::ExitedWithCode(0), "") << "nothing is looked at before a load";
+    EXPECT_EXIT({ setDecoderProgram(missing); loadImageFile("picture.png"); },
+        testing::ExitedWithCode(1), "Error code 465\nCouldn't find program '" + missing + "'");
+    for (const std::string& decoder : { unrunnable, folder }) {
+        EXPECT_EXIT({ setDecoderProgram(decoder); loadImageFiles({ "a.png", "b.png" }); },
+            testing::ExitedWithCode(1), "Error code 465\nCouldn't find program '" + decoder + "'");
+    }
 }
 
 // The conversion on its own, over hand-made bitmaps.
