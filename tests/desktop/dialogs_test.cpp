@@ -3,7 +3,8 @@
 // dialogs; and the desktop's editor started for a file.
 #include "mini_window.h"
 
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/dialogs.h"
+#include "toolkit/desktop/native_widgets.h"
 
 #include <cerrno>
 #include <cmath>

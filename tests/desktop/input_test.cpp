@@ -3,7 +3,7 @@
 // page is up; nothing for what the program itself sets.
 #include "mini_window.h"
 
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/native_widgets.h"
 
 namespace vextora::xtest {
 

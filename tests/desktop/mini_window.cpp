@@ -1,6 +1,6 @@
 #include "mini_window.h"
 
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/native_widgets.h"
 
 namespace vextora::xtest {
 

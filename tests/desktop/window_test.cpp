@@ -3,7 +3,7 @@
 #include "mini_window.h"
 
 #include "toolkit/control_table.h"
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/native_widgets.h"
 
 namespace vextora::xtest {
 

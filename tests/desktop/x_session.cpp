@@ -1,6 +1,6 @@
 #include "x_session.h"
 
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/native_widgets.h"
 
 #include <gtest/gtest.h>
 

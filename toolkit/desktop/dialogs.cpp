@@ -1,4 +1,10 @@
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/dialogs.h"
+
+#include "toolkit/desktop/main_loop.h"
+#include "toolkit/desktop/native_widgets.h"
+
+#include <gtk/gtk.h>
+#include "toolkit/desktop/top_level_windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,20 +160,6 @@ bool isExistingFile(const char* path)
 }
 
 } // namespace
-
-void keepOnClose(GtkWidget* dialog)
-{
-    g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
-}
-
-void presentWhenMapped(GtkWidget* window)
-{
-    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-        gtk_window_present(GTK_WINDOW(widget));
-        return FALSE;
-    }),
-        nullptr);
-}
 
 int messageBox(const std::string& text, const std::string& title, int style, ControlId owner)
 {

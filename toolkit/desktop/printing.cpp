@@ -1,4 +1,7 @@
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/printing.h"
+
+#include "toolkit/desktop/main_loop.h"
+#include "toolkit/desktop/top_level_windows.h"
 
 #include <cairo-pdf.h>
 #include <cmath>

@@ -1,4 +1,6 @@
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/shell.h"
+
+#include <glib.h>
 
 namespace vextora::desktop {
 

@@ -1,5 +1,6 @@
 #include "toolkit/desktop/desktop_backend.h"
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/backend_instance.h"
+#include "toolkit/desktop/top_level_windows.h"
 
 #include <wx/wx.h>
 

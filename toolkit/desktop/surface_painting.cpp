@@ -1,4 +1,6 @@
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/surface_painting.h"
+
+#include "toolkit/backend.h"
 
 #include <wx/dc.h>
 #include <wx/graphics.h>

@@ -1,4 +1,8 @@
-#include "toolkit/desktop/desktop_parts.h"
+#include "toolkit/desktop/x11_exposures.h"
+
+#include "toolkit/desktop/native_events.h"
+
+#include "toolkit/backend.h"
 
 #include <gdk/gdkx.h>
 #include <wx/app.h>
