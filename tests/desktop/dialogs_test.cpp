@@ -5,6 +5,7 @@
 
 #include "toolkit/desktop/dialogs.h"
 #include "toolkit/desktop/native_widgets.h"
+#include "toolkit/desktop/printing.h"
 
 #include <cerrno>
 #include <cmath>
@@ -53,6 +54,31 @@ std::string readFile(const fs::path& path)
 const std::vector<std::string> kPictureFilters = { "Images (bmp,jpg,png,ico,tiff)", "*.bmp;*.jpg;*.png;*.TIFF;*.png;*.XPM;*.ico",
     "bitmap", "*.bmp", "Jpeg", "*.jpg", "png", "*.png", "ico", "*.ico", "xpm", "*.XPM", "XBM", "*.XPM", "TIFF", "*.TIFF",
     "ALL FILES", "*.*" };
+
+// Chooses "Print to File" with this PDF as its output in the next print dialog.
+void answerPrintDialogWithFile(const fs::path& pdf)
+{
+    whileModal([pdf] {
+        GtkWindow* dialog = newestTitled("Print");
+        if (!dialog)
+            return false;
+        GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print);
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        g_free(uri);
+        gtk_print_unix_dialog_set_settings(print, settings);
+        g_object_unref(settings);
+        // Wait until the file printer is listed and chosen, then print.
+        GtkPrinter* chosen = gtk_print_unix_dialog_get_selected_printer(print);
+        if (!chosen || !gtk_printer_is_virtual(chosen))
+            return false;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return true;
+    });
+}
 
 } // namespace
 
@@ -319,26 +345,7 @@ TEST_F(MiniWindow, CancellingThePrintDialogPrintsNothing)
 TEST_F(MiniWindow, APrintToFileMakesOneJobOfOnePageAtThePrintersDots)
 {
     fs::path pdf = scratchDirectory() / "printed.pdf";
-    whileModal([&] {
-        GtkWindow* dialog = newestTitled("Print");
-        if (!dialog)
-            return false;
-        GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
-        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print);
-        gtk_print_settings_set_printer(settings, "Print to File");
-        gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        g_free(uri);
-        gtk_print_unix_dialog_set_settings(print, settings);
-        g_object_unref(settings);
-        // Wait until the file printer is listed and chosen, then print.
-        GtkPrinter* chosen = gtk_print_unix_dialog_get_selected_printer(print);
-        if (!chosen || !gtk_printer_is_virtual(chosen))
-            return false;
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        return true;
-    });
+    answerPrintDialogWithFile(pdf);
     EXPECT_EQ(runPrintDialog(1, 0, 0), "Print to File");
     RectBounds page = getRect(kPrinter);
     ASSERT_GT(page.right, 1000); // a paper page at the printer's 300 dots per inch
@@ -360,6 +367,20 @@ TEST_F(MiniWindow, APrintToFileMakesOneJobOfOnePageAtThePrintersDots)
         pages += content.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 1u);
     EXPECT_NE(content.find("PrintVextora"), std::string::npos);
+    fs::remove_all(pdf.parent_path());
+}
+
+TEST_F(MiniWindow, APageTooLargeForThePrinterPictureSendsNoJob)
+{
+    fs::path pdf = scratchDirectory() / "refused.pdf";
+    answerPrintDialogWithFile(pdf);
+    ASSERT_EQ(runPrintDialog(1, 0, 0), "Print to File");
+    // Wider than cairo makes pictures: the page can't be drawn.
+    PrintJob job { "Print to File", "PrintVextora", {} };
+    job.pages.emplace_back(allocDibImage(40000, 2));
+    desktop::printDocument(job);
+    EXPECT_TRUE(!fs::exists(pdf) || fs::file_size(pdf) == 0);
+    releasePrinter();
     fs::remove_all(pdf.parent_path());
 }
 

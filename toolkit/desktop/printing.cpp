@@ -40,6 +40,27 @@ int dotsPerInchOf(GtkPrintSettings* settings)
     return resolution > 0 ? resolution : kDefaultDotsPerInch;
 }
 
+// The page as a cairo picture; nullptr when cairo can't make one that size.
+cairo_surface_t* pageImage(const DibImage& page)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
+    unsigned char* rows = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS ? cairo_image_surface_get_data(image) : nullptr;
+    if (!rows) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < page.height; ++y) {
+        const uint8_t* bgr = dibRow(page, y);
+        auto* out = reinterpret_cast<uint32_t*>(rows + size_t(y) * size_t(stride));
+        for (int x = 0; x < page.width; ++x, bgr += 3)
+            out[x] = uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+    }
+    cairo_surface_mark_dirty(image);
+    return image;
+}
+
 } // namespace
 
 // No owner and no grab: the main window stays live while it is up.
@@ -108,27 +129,26 @@ void printDocument(const PrintJob& job)
         g_object_unref(printJob);
         return;
     }
+    // Cairo reports a failure only through the status of what failed, and a
+    // surface in error draws nothing: a job missing a page is not sent.
+    bool whole = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     // A file keeps the document's name where a spooler would show it.
-    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_PDF)
+    if (whole && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_PDF)
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, job.documentName.c_str());
     cairo_t* cr = cairo_create(surface);
     // The page's own coordinates start at the printable part's corner, one
     // unit per printer dot.
     const double pointsPerDot = 72.0 / choice.dotsPerInch;
     for (const ImagePtr& page : job.pages) {
+        if (!whole)
+            break;
         if (!page)
             continue;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page->width, page->height);
-        cairo_surface_flush(image);
-        unsigned char* rows = cairo_image_surface_get_data(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        for (int y = 0; y < page->height; ++y) {
-            const uint8_t* bgr = dibRow(*page, y);
-            auto* out = reinterpret_cast<uint32_t*>(rows + size_t(y) * size_t(stride));
-            for (int x = 0; x < page->width; ++x, bgr += 3)
-                out[x] = uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+        cairo_surface_t* image = pageImage(*page);
+        if (!image) {
+            whole = false;
+            break;
         }
-        cairo_surface_mark_dirty(image);
         cairo_save(cr);
         cairo_translate(cr, gtk_page_setup_get_left_margin(choice.page, GTK_UNIT_POINTS),
             gtk_page_setup_get_top_margin(choice.page, GTK_UNIT_POINTS));
@@ -139,19 +159,23 @@ void printDocument(const PrintJob& job)
         cairo_restore(cr);
         cairo_show_page(cr);
         cairo_surface_destroy(image);
+        whole = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface); // the document's end goes into the spool before it is sent
+    whole = whole && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
 
-    // Sending finishes in the main loop; wait for it, still dispatching.
-    struct Send {
-        NestedLoop loop;
-    } send;
-    gtk_print_job_send(
-        printJob,
-        [](GtkPrintJob*, gpointer data, const GError*) { static_cast<Send*>(data)->loop.quit(); },
-        &send, nullptr);
-    send.loop.run();
+    if (whole) {
+        // Sending finishes in the main loop; wait for it, still dispatching.
+        struct Send {
+            NestedLoop loop;
+        } send;
+        gtk_print_job_send(
+            printJob,
+            [](GtkPrintJob*, gpointer data, const GError*) { static_cast<Send*>(data)->loop.quit(); },
+            &send, nullptr);
+        send.loop.run();
+    }
     g_object_unref(printJob);
     choice.clear();
 }
