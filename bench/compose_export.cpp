@@ -6,7 +6,7 @@
 #include "cube/net_composition.h"
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
-#include "tests/cube/cube_controls.h"
+#include "tests/cube/option_setters.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -38,10 +38,10 @@ struct Scratch {
             picture->bits[i] = uint8_t(i * 7);
         writeDibBmp(picture, face, 0, 0, 63, 47);
         freeDibImage(picture);
-        testing::create_cube_controls();
+        create_main_window_controls();
         testing::set_all_faces(face);
-        for (ControlId box : { controls.draw_octogon_box, controls.draw_guides_box, controls.white_mask_box,
-                 controls.print_info_box, controls.split_corners_box })
+        for (ControlId box : { cube_controls.draw_octogon_box, cube_controls.draw_guides_box, cube_controls.white_mask_box,
+                 cube_controls.print_info_box, cube_controls.split_corners_box })
             setCheckedState(box, 1);
     }
 

@@ -13,7 +13,7 @@
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/picture_loader.h"
-#include "tests/cube/cube_controls.h"
+#include "tests/cube/option_setters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +40,13 @@ int radioForFaceSize(int faceSize)
 
 void setUpWindow(const std::vector<std::string>& pictures)
 {
-    testing::create_cube_controls();
+    create_main_window_controls();
     // The program's default states, with the lock off.
-    for (ControlId box : { controls.print_info_box, controls.draw_guides_box, controls.draw_octogon_box, controls.white_mask_box })
+    for (ControlId box : { cube_controls.print_info_box, cube_controls.draw_guides_box, cube_controls.draw_octogon_box, cube_controls.white_mask_box })
         setCheckedState(box, 1);
-    setCheckedState(controls.lock_box, 0);
+    setCheckedState(cube_controls.lock_box, 0);
     for (size_t k = 0; k < 6; ++k)
-        setText(controls.select_buttons[k], pictures[k]);
+        setText(cube_controls.select_buttons[k], pictures[k]);
 }
 
 bool runJob(int radio, const std::string& out)

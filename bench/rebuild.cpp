@@ -6,7 +6,7 @@
 #include "cube/template_model.h"
 #include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
-#include "tests/cube/cube_controls.h"
+#include "tests/cube/option_setters.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -99,9 +99,9 @@ struct Photos {
             paths.push_back((folder / ("photo" + std::to_string(k) + ".jpg")).string());
             write_photo(paths.back(), k);
         }
-        testing::create_cube_controls();
+        create_main_window_controls();
         for (int k = 0; k < 6; ++k)
-            setText(controls.select_buttons[k], paths[k]);
+            setText(cube_controls.select_buttons[k], paths[k]);
     }
 
     ~Photos()
@@ -187,8 +187,8 @@ void BM_Rebuild(benchmark::State& state)
     photos();
     const double decode = decode_seconds();
     testing::choose_quality(static_cast<int>(state.range(0)));
-    setCheckedState(controls.lock_box, static_cast<int>(state.range(1)));
-    setCheckedState(controls.split_corners_box, 1);
+    setCheckedState(cube_controls.lock_box, static_cast<int>(state.range(1)));
+    setCheckedState(cube_controls.split_corners_box, 1);
     double total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();

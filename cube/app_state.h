@@ -1,7 +1,6 @@
-// The application state that the program's routines share, and the ids of
-// the main window's controls. Plain data: no routine owns it. Each image slot
-// owns the image it holds; an image held by several slots is one image and
-// is released once.
+// The application state that the program's routines share. Plain data: no
+// routine owns it. Each image slot owns the image it holds; an image held by
+// several slots is one image and is released once.
 #pragma once
 
 #include "imaging/dib_image.h"
@@ -58,34 +57,17 @@ struct AppState {
     PointList guide_points;
 };
 
-// Ids of the main window and its controls; lists are indexed from 0, so
-// `select_buttons[0]` is the front face's button.
-struct MainWindowControls {
-    ControlId wndmain = kNoControl;
-    std::array<ControlId, 8> tab_items {};
-    std::array<ControlId, 9> quality_radios {};
-    ControlId colors_group = kNoControl;
-    std::array<ControlId, 3> color_buttons {};
-    ControlId print_info_box = kNoControl;
-    ControlId split_corners_box = kNoControl;
-    ControlId draw_guides_box = kNoControl;
-    ControlId draw_octogon_box = kNoControl;
-    ControlId export_edit = kNoControl;
-    ControlId preview_button = kNoControl;
-    ControlId send_to_edit_button = kNoControl;
-    ControlId print_button = kNoControl;
-    std::array<ControlId, 7> flip_vertical_boxes {};
-    std::array<ControlId, 7> flip_horizontal_boxes {};
-    std::array<ControlId, 7> colorize_background_boxes {};
-    std::array<ControlId, 7> colorize_scheme_boxes {};
-    ControlId white_mask_box = kNoControl;
-    ControlId crop_sides_box = kNoControl;
-    std::array<ControlId, 6> select_buttons {};
-    std::array<ControlId, 6> face_views {};
-    ControlId lock_box = kNoControl;
-};
+// One of the twenty image slots of the application state.
+using ImageSlot = DibImage* AppState::*;
+
+// The twenty slots in the order release_images empties them: the six source
+// faces first (front, rear, top, center, left, right), then the template and
+// the thirteen pieces.
+extern const std::array<ImageSlot, 20> image_slots;
+
+// The six source faces in face order: front, rear, left, right, center, top.
+extern const std::array<ImageSlot, 6> face_slots;
 
 extern AppState app;
-extern MainWindowControls controls;
 
 } // namespace vextora

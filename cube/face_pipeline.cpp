@@ -1,6 +1,7 @@
 #include "cube/face_pipeline.h"
 
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "cube/template_model.h"
 #include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
@@ -22,14 +23,6 @@ const std::array<BgrColor, 6> face_tint_colors { {
     { 57, 120, 220 },
     { 126, 46, 234 },
 } };
-
-using Slot = DibImage* AppState::*;
-
-// The source slots in face order: front, rear, left, right, center, top.
-static constexpr std::array<Slot, 6> faces {
-    &AppState::front_image, &AppState::rear_image, &AppState::left_image,
-    &AppState::right_image, &AppState::center_image, &AppState::top_image,
-};
 
 // The angles are in the program's own rounded units, not std::numbers::pi:
 // the point lists must come out as those units make them.
@@ -131,24 +124,24 @@ void load_images()
     if (app.template_surface != kNoControl)
         setBackColor(app.template_surface, app.bg_color);
 
-    fill_slot(app.front_image, loadImageFile(getCaptionOrContent(controls.select_buttons[0])));
+    fill_slot(app.front_image, loadImageFile(getCaptionOrContent(cube_controls.select_buttons[0])));
     if (!app.front_image)
         front_picture_failed();
 
-    const bool locked = isChecked(controls.lock_box);
+    const bool locked = isChecked(cube_controls.lock_box);
     if (locked) {
-        setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 0);
+        setCheckedState(std::vector<ControlId>(cube_controls.colorize_scheme_boxes.begin(), cube_controls.colorize_scheme_boxes.end()), 0);
     } else {
         // The five are decoded side by side and taken in face order.
         std::vector<std::string> names;
-        for (size_t k = 1; k < faces.size(); ++k)
-            names.push_back(getCaptionOrContent(controls.select_buttons[k]));
+        for (size_t k = 1; k < face_slots.size(); ++k)
+            names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
         std::vector<DibImage*> decoded = loadImageFiles(names);
-        for (size_t k = 1; k < faces.size(); ++k) {
+        for (size_t k = 1; k < face_slots.size(); ++k) {
             DibImage* face = decoded[k - 1];
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
-            fill_slot(app.*faces[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
+            fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
         }
     }
 
@@ -158,32 +151,32 @@ void load_images()
     };
     scale(app.front_image);
     if (!locked) {
-        for (Slot face : { &AppState::rear_image, &AppState::top_image, &AppState::center_image,
+        for (ImageSlot face : { &AppState::rear_image, &AppState::top_image, &AppState::center_image,
                  &AppState::left_image, &AppState::right_image })
             scale(app.*face);
     }
 
     // Each option goes through every face before the next option starts.
-    const size_t option_faces = locked ? 1 : faces.size();
+    const size_t option_faces = locked ? 1 : face_slots.size();
     for (size_t k = 0; k < option_faces; ++k) {
-        if (app.*faces[k] && isChecked(controls.flip_vertical_boxes[k]))
-            flipDibRows(app.*faces[k]);
+        if (app.*face_slots[k] && isChecked(cube_controls.flip_vertical_boxes[k]))
+            flipDibRows(app.*face_slots[k]);
     }
     for (size_t k = 0; k < option_faces; ++k) {
-        if (app.*faces[k] && isChecked(controls.flip_horizontal_boxes[k]))
-            mirrorDibImage(app.*faces[k]);
+        if (app.*face_slots[k] && isChecked(cube_controls.flip_horizontal_boxes[k]))
+            mirrorDibImage(app.*face_slots[k]);
     }
     for (size_t k = 0; k < option_faces; ++k) {
-        if (app.*faces[k] && isChecked(controls.colorize_background_boxes[k]))
-            tintDibImage(app.*faces[k], template_background());
+        if (app.*face_slots[k] && isChecked(cube_controls.colorize_background_boxes[k]))
+            tintDibImage(app.*face_slots[k], template_background());
     }
     if (!locked) {
-        for (size_t k = 0; k < faces.size(); ++k) {
-            if (app.*faces[k] && isChecked(controls.colorize_scheme_boxes[k]))
-                tintDibImage(app.*faces[k], face_tint_colors[k]);
+        for (size_t k = 0; k < face_slots.size(); ++k) {
+            if (app.*face_slots[k] && isChecked(cube_controls.colorize_scheme_boxes[k]))
+                tintDibImage(app.*face_slots[k], face_tint_colors[k]);
         }
     } else {
-        for (Slot face : { &AppState::rear_image, &AppState::top_image, &AppState::center_image,
+        for (ImageSlot face : { &AppState::rear_image, &AppState::top_image, &AppState::center_image,
                  &AppState::left_image, &AppState::right_image })
             app.*face = app.front_image;
     }
@@ -206,7 +199,7 @@ void load_images()
     copy_into(app.top_right_corner, app.right_image);
     turn_into(app.bottom_right_corner, app.right_image, 180);
 
-    if (isChecked(controls.split_corners_box)) {
+    if (isChecked(cube_controls.split_corners_box)) {
         const double q = side;
         map_triangle(app.top_left_corner, app.left_side_piece, { { 0, 0 }, { 0, q }, { q, q }, { 0, 0 } });
         map_triangle(app.bottom_left_corner, app.left_side_piece, { { 0, q }, { q, 0 }, { 0, 0 }, { 0, q } });
@@ -219,7 +212,7 @@ void load_images()
 
     release_source_images();
     app.changed = 0;
-    revertPointer(controls.wndmain);
+    revertPointer(cube_controls.wndmain);
 }
 
 void rebuild_images()

@@ -1,6 +1,7 @@
 #include "cube/net_composition.h"
 
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "cube/face_pipeline.h"
 
 #include <cmath>
@@ -108,16 +109,16 @@ void compose_net()
     const int hi = app.guide_points[0];
     const int lo = app.guide_points[4];
 
-    if (isChecked(controls.draw_octogon_box))
+    if (isChecked(cube_controls.draw_octogon_box))
         draw_octagon(surface);
-    if (isChecked(controls.draw_guides_box))
+    if (isChecked(cube_controls.draw_guides_box))
         draw_first_guides(surface, p, lo, hi);
     paste_pieces(surface, p);
-    if (isChecked(controls.white_mask_box))
+    if (isChecked(cube_controls.white_mask_box))
         draw_white_mask(surface, p);
-    if (isChecked(controls.draw_guides_box))
+    if (isChecked(cube_controls.draw_guides_box))
         draw_second_guides(surface, p, lo, hi);
-    if (isChecked(controls.print_info_box))
+    if (isChecked(cube_controls.print_info_box))
         draw_info(surface, p);
 }
 

@@ -1,6 +1,7 @@
 #include "cube/outputs.h"
 
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "cube/net_composition.h"
 #include "imaging/bmp_writer.h"
 
@@ -33,8 +34,8 @@ static void save_template()
 {
     // Read now: the main window stays live while the question is up.
     const int p = app.p;
-    const bool crop = isChecked(controls.crop_sides_box);
-    const std::string path = getCaptionOrContent(controls.export_edit);
+    const bool crop = isChecked(cube_controls.crop_sides_box);
+    const std::string path = getCaptionOrContent(cube_controls.export_edit);
     const DibImage* image = app.template_image;
     const int failed = image ? (crop ? writeDibBmp(image, path, p, 0, 7 * p + 1, 8 * p + 1)
                                      : writeDibBmp(image, path, 0, 0, 8 * p + 1, 8 * p + 1))
@@ -51,7 +52,7 @@ void draw_points(const EventHandlerArgs& args)
         write_debug_line();
 
     const int p = app.p;
-    const bool crop = isChecked(controls.crop_sides_box);
+    const bool crop = isChecked(cube_controls.crop_sides_box);
     const ScreenSize screen = app.screen_size;
     // A run started from inside this one's question opens its own preview;
     // each run closes the one it opened.
@@ -68,7 +69,7 @@ void draw_points(const EventHandlerArgs& args)
     }
 
     changeDirectory(app.start_dir);
-    if (args.id == controls.preview_button) {
+    if (args.id == cube_controls.preview_button) {
         if (showMessageBox("save this image?", "Vextora!", kMbYesNo) == kIdYes)
             save_template();
     } else {
@@ -78,7 +79,7 @@ void draw_points(const EventHandlerArgs& args)
     destroy(preview);
     if (swatch_repaint_handler)
         swatch_repaint_handler({ 0, EventId::Click, {} });
-    setEnabledState(controls.send_to_edit_button, 1);
+    setEnabledState(cube_controls.send_to_edit_button, 1);
 }
 
 void print_template()
@@ -92,7 +93,7 @@ void print_template()
     beginPrintDocument("PrintVextora");
     beginPrintPage();
     if (const DibImage* image = app.template_image) {
-        if (isChecked(controls.crop_sides_box))
+        if (isChecked(cube_controls.crop_sides_box))
             stretchCopyRect(kPrinter, 5, 10, right - 5, bottom - 5, image->handle, p, 0, 6 * p + 1, 8 * p);
         else
             stretchCopyRect(kPrinter, 5, 30, right - 5, right - 5, image->handle, 0, 0, 8 * p + 5, 8 * p + 5);
@@ -104,7 +105,7 @@ void print_template()
 
 void shell_edit(const EventHandlerArgs&)
 {
-    shellExecute("edit", getCaptionOrContent(controls.export_edit), 1);
+    shellExecute("edit", getCaptionOrContent(cube_controls.export_edit), 1);
 }
 
 } // namespace vextora

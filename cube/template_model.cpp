@@ -1,6 +1,7 @@
 #include "cube/template_model.h"
 
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 
 #include <span>
 
@@ -18,32 +19,18 @@ const std::array<QualityChoice, 9> quality_choices { {
     { "1250 (71.5mb file)", 2500 },
 } };
 
-using Slot = DibImage* AppState::*;
-
-// The release order. The first six are the source faces, which the lock
-// makes share one image.
-static constexpr std::array<Slot, 20> release_order {
-    &AppState::front_image, &AppState::rear_image, &AppState::top_image,
-    &AppState::center_image, &AppState::left_image, &AppState::right_image,
-    &AppState::template_image,
-    &AppState::center_piece, &AppState::front_piece, &AppState::rear_piece,
-    &AppState::left_side_piece, &AppState::right_side_piece,
-    &AppState::top_left_corner, &AppState::top_right_corner,
-    &AppState::bottom_left_corner, &AppState::bottom_right_corner,
-    &AppState::bottom_flap, &AppState::top_flap, &AppState::right_flap, &AppState::left_flap,
-};
-
-static void release_slots(std::span<const Slot> slots)
+static void release_slots(std::span<const ImageSlot> slots)
 {
     for (size_t i = 0; i < slots.size(); ++i) {
         DibImage* image = app.*slots[i];
         if (!image)
             continue;
-        freeDibImage(image);
+        // Every slot that shares the image lets go of it before it is freed.
         for (size_t j = i; j < slots.size(); ++j) {
             if (app.*slots[j] == image)
                 app.*slots[j] = nullptr;
         }
+        freeDibImage(image);
     }
 }
 
@@ -56,14 +43,14 @@ void fill_slot(DibImage*& slot, DibImage* image)
 
 void release_source_images()
 {
-    release_slots(std::span(release_order).first(6));
+    release_slots(std::span(image_slots).first(6));
 }
 
 void init_template()
 {
-    setPointer(controls.wndmain, kWaitCursor);
+    setPointer(cube_controls.wndmain, kWaitCursor);
     for (size_t i = 0; i < quality_choices.size(); ++i) {
-        if (isChecked(controls.quality_radios[i])) {
+        if (isChecked(cube_controls.quality_radios[i])) {
             app.template_size = quality_choices[i].template_size;
             break;
         }
@@ -77,7 +64,7 @@ void init_template()
         app.template_surface = kNoControl;
     }
     fill_slot(app.template_image, allocDibImage(8 * p + 1, 8 * p + 1));
-    for (Slot blank : { &AppState::left_side_piece, &AppState::top_left_corner, &AppState::bottom_left_corner,
+    for (ImageSlot blank : { &AppState::left_side_piece, &AppState::top_left_corner, &AppState::bottom_left_corner,
              &AppState::right_side_piece, &AppState::top_right_corner, &AppState::bottom_right_corner,
              &AppState::center_piece, &AppState::front_piece })
         fill_slot(app.*blank, allocDibImage(2 * p, 2 * p));
@@ -94,7 +81,13 @@ void release_images()
         destroy(app.template_surface);
         app.template_surface = kNoControl;
     }
-    release_slots(release_order);
+    release_slots(image_slots);
+}
+
+void clear_image_slots()
+{
+    for (ImageSlot slot : image_slots)
+        app.*slot = nullptr;
 }
 
 } // namespace vextora

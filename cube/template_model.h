@@ -22,6 +22,10 @@ extern const std::array<QualityChoice, 9> quality_choices;
 void init_template();
 void release_images();
 
+// Marks all twenty slots empty without releasing anything: the start, before
+// any image exists.
+void clear_image_slots();
+
 // Puts `image` (which may be nullptr) into the slot, releasing the slot's old image first.
 void fill_slot(DibImage*& slot, DibImage* image);
 

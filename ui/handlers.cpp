@@ -2,6 +2,7 @@
 
 #include "cube/app_state.h"
 #include "cube/face_pipeline.h"
+#include "cube/main_window_controls.h"
 #include "cube/template_model.h"
 #include "ui/control_list.h"
 #include "ui/main_window.h"
@@ -30,8 +31,8 @@ void draw_swatches()
         { app.guide_color, 76, 95 },
     };
     for (const Swatch& swatch : swatches) {
-        storePenColor(controls.colors_group, swatch.colour);
-        plotRectangle(controls.colors_group, 1, 100, swatch.y1, 130, swatch.y2);
+        storePenColor(window_controls.colors_group, swatch.colour);
+        plotRectangle(window_controls.colors_group, 1, 100, swatch.y1, 130, swatch.y2);
     }
 }
 
@@ -54,16 +55,16 @@ void repaint_wndmain(const EventHandlerArgs&)
 void set_template_colors(const EventHandlerArgs& args)
 {
     const ControlId id = args.id;
-    if (id == controls.color_buttons[0]) {
-        const ColorValue colour = pickColorWithDialog(controls.wndmain, app.bg_color);
+    if (id == window_controls.color_buttons[0]) {
+        const ColorValue colour = pickColorWithDialog(cube_controls.wndmain, app.bg_color);
         // Even a cancelled dialog marks the images stale; the fill with the
         // new colour waits for the next rebuild.
         app.changed = 1;
         app.bg_color = colour;
-    } else if (id == controls.color_buttons[1]) {
-        app.octogon_color = pickColorWithDialog(controls.wndmain, app.octogon_color);
-    } else if (id == controls.color_buttons[2]) {
-        app.guide_color = pickColorWithDialog(controls.wndmain, app.guide_color);
+    } else if (id == window_controls.color_buttons[1]) {
+        app.octogon_color = pickColorWithDialog(cube_controls.wndmain, app.octogon_color);
+    } else if (id == window_controls.color_buttons[2]) {
+        app.guide_color = pickColorWithDialog(cube_controls.wndmain, app.guide_color);
     }
     draw_swatches();
 }
@@ -75,8 +76,8 @@ void repaint_imagetabs(const EventHandlerArgs& args)
     const ControlId id = args.id;
     app.current_tab = id;
 
-    const auto& tabs = controls.tab_items;
-    const auto& views = controls.face_views;
+    const auto& tabs = window_controls.tab_items;
+    const auto& views = window_controls.face_views;
     if (id == tabs[1]) {
         show_piece(views[0], app.front_piece, 0, 0, 500, 500);
     } else if (id == tabs[2]) {
@@ -100,14 +101,14 @@ void repaint_imagetabs(const EventHandlerArgs& args)
 void select_image(const EventHandlerArgs& args)
 {
     const ControlId id = args.id;
-    const auto& buttons = controls.select_buttons;
+    const auto& buttons = cube_controls.select_buttons;
     const std::string old = getCaptionOrContent(id);
-    app.last_filename = chooseFileToOpen(controls.wndmain, "", picture_filters);
+    app.last_filename = chooseFileToOpen(cube_controls.wndmain, "", picture_filters);
     changeDirectory(app.start_dir);
     if (app.last_filename.empty())
         app.last_filename = old;
     setText(id, app.last_filename);
-    if (isChecked(controls.lock_box) && id == buttons[0]) {
+    if (isChecked(cube_controls.lock_box) && id == buttons[0]) {
         for (int face = 1; face < 6; ++face)
             setText(buttons[face], app.last_filename);
     }
@@ -115,14 +116,14 @@ void select_image(const EventHandlerArgs& args)
     app.changed = 1;
 
     if (id == buttons[0]) {
-        repaint_imagetabs(call_for(controls.tab_items[1]));
+        repaint_imagetabs(call_for(window_controls.tab_items[1]));
         return;
     }
     for (int face = 1; face < 6; ++face) {
         if (id == buttons[face]) {
             // A picture of its own for this face breaks the lock.
-            setCheckedState(controls.lock_box, 0);
-            repaint_imagetabs(call_for(controls.tab_items[face + 1]));
+            setCheckedState(cube_controls.lock_box, 0);
+            repaint_imagetabs(call_for(window_controls.tab_items[face + 1]));
             return;
         }
     }
@@ -131,7 +132,7 @@ void select_image(const EventHandlerArgs& args)
 void setOptsGlobally(const EventHandlerArgs& args)
 {
     const ControlId id = args.id;
-    const MainWindowControls& c = controls;
+    const CubeControls& c = cube_controls;
     if (id == c.lock_box)
         setCheckedState(ids(c.colorize_scheme_boxes), 0);
     if (id == c.colorize_background_boxes[6])

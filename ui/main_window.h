@@ -4,10 +4,26 @@
 // start_application and does not return.
 #pragma once
 
+#include "toolkit/toolkit.h"
+
+#include <array>
 #include <string>
 #include <vector>
 
 namespace vextora {
+
+// The main window's controls that only its own handlers use; the window
+// itself and the controls the cube reads are in `cube_controls`. Lists are
+// indexed from 0: `tab_items[0]` is "Global Options", `face_views[0]` the
+// front face's view.
+struct WindowControls {
+    std::array<ControlId, 8> tab_items {};
+    ControlId colors_group = kNoControl;
+    std::array<ControlId, 3> color_buttons {};
+    std::array<ControlId, 6> face_views {};
+};
+
+extern WindowControls window_controls;
 
 // Description and pattern pairs of every Open dialog of the program.
 extern const std::vector<std::string> picture_filters;

@@ -1,13 +1,14 @@
-// A fresh toolkit with the cube's controls, an empty application state and a
-// scratch folder for picture files, for every test; whatever images a test
-// leaves are released at its end.
+// A fresh toolkit with the main window's controls as the program makes them
+// (without those only the window's handlers use), an empty application state
+// starting in a scratch folder for picture files, for every test; whatever
+// images a test leaves are released at its end.
 #pragma once
 
 #include "cube/app_state.h"
 #include "cube/face_pipeline.h"
 #include "cube/template_model.h"
 #include "pictures.h"
-#include "cube_controls.h"
+#include "option_setters.h"
 #include "support/freeimage_fixtures.h"
 #include "toolkit/headless_backend.h"
 
@@ -36,10 +37,11 @@ protected:
     {
         headless::reset();
         app = AppState {};
-        create_cube_controls();
         std::string pattern = (std::filesystem::temp_directory_path() / "cube-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
+        app.start_dir = folder.string();
+        create_main_window_controls();
     }
 
     void TearDown() override

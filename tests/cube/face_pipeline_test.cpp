@@ -26,7 +26,7 @@ protected:
         for (int k = 0; k < 6; ++k) {
             face_paths[k] = write_picture("face" + std::to_string(k) + ".bmp",
                 quadrant_image(face_sizes[k][0], face_sizes[k][1], face_colours(k)));
-            setText(controls.select_buttons[k], face_paths[k]);
+            setText(cube_controls.select_buttons[k], face_paths[k]);
         }
     }
 
@@ -101,15 +101,15 @@ TEST_F(FacePipeline, FlapsAreCutFromTheTopFaceWithABlackEdge)
 
 TEST_F(FacePipeline, LockTakesEveryPieceFromTheFront)
 {
-    setCheckedState(controls.lock_box, 1);
+    setCheckedState(cube_controls.lock_box, 1);
     for (int k = 1; k < 6; ++k)
-        setText(controls.select_buttons[k], (folder / "missing.bmp").string());
-    setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 1);
+        setText(cube_controls.select_buttons[k], (folder / "missing.bmp").string());
+    setCheckedState(std::vector<ControlId>(cube_controls.colorize_scheme_boxes.begin(), cube_controls.colorize_scheme_boxes.end()), 1);
     // Only the front's own boxes count under the lock.
-    setCheckedState(controls.flip_horizontal_boxes[1], 1);
+    setCheckedState(cube_controls.flip_horizontal_boxes[1], 1);
 
     rebuild_at(1);
-    for (ControlId box : controls.colorize_scheme_boxes)
+    for (ControlId box : cube_controls.colorize_scheme_boxes)
         EXPECT_EQ(isChecked(box), 0);
     const int f = 2 * app.p;
     const Quadrants front = face_colours(0);
@@ -124,7 +124,7 @@ TEST_F(FacePipeline, LockTakesEveryPieceFromTheFront)
         EXPECT_EQ(source, nullptr);
     EXPECT_EQ(app.changed, 0);
 
-    setCheckedState(controls.flip_vertical_boxes[0], 1);
+    setCheckedState(cube_controls.flip_vertical_boxes[0], 1);
     app.changed = 1;
     rebuild_at(1);
     EXPECT_EQ(quadrants_of(app.rear_piece, f), turned_half(flipped(front)));
@@ -133,8 +133,8 @@ TEST_F(FacePipeline, LockTakesEveryPieceFromTheFront)
 
 TEST_F(FacePipeline, FlipAndMirrorApplyToTheirOwnFaceOnly)
 {
-    setCheckedState(controls.flip_vertical_boxes[1], 1);
-    setCheckedState(controls.flip_horizontal_boxes[2], 1);
+    setCheckedState(cube_controls.flip_vertical_boxes[1], 1);
+    setCheckedState(cube_controls.flip_horizontal_boxes[2], 1);
     rebuild_at(1);
     const int f = 2 * app.p;
     // The flipped rear turned a half turn is the rear mirrored.
@@ -154,8 +154,8 @@ TEST_F(FacePipeline, ColorizeToBackgroundTintsWithTheCurrentBackground)
     const Image plain_right = copy_of(app.right_side_piece);
     const Image plain_center = copy_of(app.center_piece);
 
-    setCheckedState(controls.colorize_background_boxes[0], 1);
-    setCheckedState(controls.colorize_background_boxes[3], 1);
+    setCheckedState(cube_controls.colorize_background_boxes[0], 1);
+    setCheckedState(cube_controls.colorize_background_boxes[3], 1);
     rebuild_at(1);
     Image expected = copy_of(plain_front.get());
     tintDibImage(expected.get(), { 140, 140, 140 });
@@ -193,7 +193,7 @@ TEST_F(FacePipeline, VextoraColorizeUsesEachFacesOwnColour)
     for (const TintCase& c : cases)
         plain.push_back(copy_of(app.*c.piece));
 
-    setCheckedState(std::vector<ControlId>(controls.colorize_scheme_boxes.begin(), controls.colorize_scheme_boxes.end()), 1);
+    setCheckedState(std::vector<ControlId>(cube_controls.colorize_scheme_boxes.begin(), cube_controls.colorize_scheme_boxes.end()), 1);
     rebuild_at(1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].face);
@@ -204,7 +204,7 @@ TEST_F(FacePipeline, VextoraColorizeUsesEachFacesOwnColour)
 
 TEST_F(FacePipeline, SplitCornersFillTheHalvesNextToTheSides)
 {
-    setCheckedState(controls.split_corners_box, 1);
+    setCheckedState(cube_controls.split_corners_box, 1);
     rebuild_at(1);
     const int f = 2 * app.p;
     const Quadrants left = face_colours(2), right = face_colours(3);
@@ -259,7 +259,7 @@ TEST_F(FacePipeline, LeavesPointListsAndNoSourcesAfterARebuild)
     for (DibImage* source : { app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image, app.top_image })
         EXPECT_EQ(source, nullptr);
     EXPECT_EQ(app.changed, 0);
-    EXPECT_EQ(currentCursor(controls.wndmain), 0);
+    EXPECT_EQ(currentCursor(cube_controls.wndmain), 0);
     // The fill reached the whole template before the pieces were made.
     EXPECT_EQ(pixel_at(app.template_image, 0, 0), (BgrColor { 140, 140, 140 }));
     EXPECT_EQ(pixel_at(app.template_image, 1016, 1016), (BgrColor { 140, 140, 140 }));
@@ -267,8 +267,8 @@ TEST_F(FacePipeline, LeavesPointListsAndNoSourcesAfterARebuild)
 
 TEST_F(FacePipeline, AFaceThatCantBeDecodedIsLeftInTheBackgroundColour)
 {
-    setText(controls.select_buttons[1], write_bytes("rear.bmp", "BM not a picture"));
-    setText(controls.select_buttons[5], (folder / "no such file.png").string());
+    setText(cube_controls.select_buttons[1], write_bytes("rear.bmp", "BM not a picture"));
+    setText(cube_controls.select_buttons[5], (folder / "no such file.png").string());
     app.bg_color = makeColorValue(12, 34, 56);
     EXPECT_EQ(headless::runProgram([this] { rebuild_at(1); }), std::nullopt);
     EXPECT_TRUE(headless::recording().messageBoxes.empty());
@@ -294,7 +294,7 @@ TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
     for (const FrontCase& c : cases) {
         SCOPED_TRACE(c.name);
         rebuild_at(1);
-        setText(controls.select_buttons[0], c.caption);
+        setText(cube_controls.select_buttons[0], c.caption);
         headless::answerMessageBox(1, [] {
             // The images go only once the message is closed.
             EXPECT_NE(app.template_image, nullptr);
@@ -309,7 +309,7 @@ TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
         for (DibImage* slot : { app.front_image, app.template_image, app.front_piece, app.center_piece, app.left_side_piece,
                  app.top_left_corner, app.bottom_right_corner })
             EXPECT_EQ(slot, nullptr);
-        setText(controls.select_buttons[0], face_paths[0]);
+        setText(cube_controls.select_buttons[0], face_paths[0]);
     }
 }
 
@@ -317,9 +317,9 @@ TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnce)
 {
     // The sanitizers see a leak or a second release of any image here.
     for (int i = 0; i < 100; ++i) {
-        setCheckedState(controls.lock_box, i % 3 == 0);
-        setCheckedState(controls.split_corners_box, i % 2);
-        setCheckedState(controls.flip_vertical_boxes[i % 6], i % 4 < 2);
+        setCheckedState(cube_controls.lock_box, i % 3 == 0);
+        setCheckedState(cube_controls.split_corners_box, i % 2);
+        setCheckedState(cube_controls.flip_vertical_boxes[i % 6], i % 4 < 2);
         rebuild_at(1 + i % 4);
     }
     EXPECT_EQ(app.template_size, quality_choices[(99 % 4)].template_size);

@@ -16,7 +16,7 @@ protected:
         CubeTest::SetUp();
         const BgrColor colours[6] = { kFront, kRear, kLeft, kRight, kCenter, kTop };
         for (int k = 0; k < 6; ++k)
-            setText(controls.select_buttons[k], write_picture("face" + std::to_string(k) + ".bmp", solid_image(9, 7, colours[k])));
+            setText(cube_controls.select_buttons[k], write_picture("face" + std::to_string(k) + ".bmp", solid_image(9, 7, colours[k])));
         choose_quality(1);
     }
 
@@ -25,7 +25,7 @@ protected:
     // Composes with exactly these boxes checked, after a rebuild.
     void compose(std::initializer_list<ControlId> boxes)
     {
-        for (ControlId box : { controls.draw_octogon_box, controls.draw_guides_box, controls.white_mask_box, controls.print_info_box })
+        for (ControlId box : { cube_controls.draw_octogon_box, cube_controls.draw_guides_box, cube_controls.white_mask_box, cube_controls.print_info_box })
             setCheckedState(box, 0);
         for (ControlId box : boxes)
             setCheckedState(box, 1);
@@ -84,7 +84,7 @@ TEST_F(NetComposition, PastesTheThirteenPiecesInPlace)
 
 TEST_F(NetComposition, GuideLinesStopOnePixelShort)
 {
-    compose({ controls.draw_guides_box });
+    compose({ cube_controls.draw_guides_box });
     const int lo = app.guide_points[4], hi = app.guide_points[0];
     ASSERT_EQ(lo, 14);
     ASSERT_EQ(hi, 385);
@@ -114,7 +114,7 @@ TEST_F(NetComposition, GuideLinesStopOnePixelShort)
 
 TEST_F(NetComposition, WhiteMaskCoversTheHalvesNextToTheSidesAndTheSideStrips)
 {
-    compose({ controls.white_mask_box });
+    compose({ cube_controls.white_mask_box });
     const int d = 5;
     struct Sample {
         const char* name;
@@ -145,7 +145,7 @@ TEST_F(NetComposition, OctagonShowsOnlyOutsideTheNet)
 {
     app.octogon_color = makeColorValue(0, 180, 90);
     const BgrColor fill { 90, 180, 0 };
-    compose({ controls.draw_octogon_box });
+    compose({ cube_controls.draw_octogon_box });
     EXPECT_EQ(at(p / 2, 2 * p), fill);
     EXPECT_EQ(at(8 * p - p / 2, 6 * p), fill);
     EXPECT_EQ(at(4 * p, 4 * p), kCenter);
@@ -161,7 +161,7 @@ TEST_F(NetComposition, InfoTextsStandAtTheirPositions)
     choose_quality(3);
     compose({});
     const Image plain(cloneDibImage(app.template_image));
-    compose({ controls.print_info_box });
+    compose({ cube_controls.print_info_box });
     ASSERT_EQ(p, 127);
     struct Label {
         int x, y, width;
@@ -190,9 +190,9 @@ TEST_F(NetComposition, InfoTextsStandAtTheirPositions)
 
 TEST_F(NetComposition, WithoutRebuildDrawsOverThePreviousComposition)
 {
-    compose({ controls.draw_guides_box, controls.draw_octogon_box });
+    compose({ cube_controls.draw_guides_box, cube_controls.draw_octogon_box });
     ASSERT_EQ(at(2, 0), kGuide);
-    setCheckedState(controls.draw_guides_box, 0);
+    setCheckedState(cube_controls.draw_guides_box, 0);
     app.octogon_color = makeColorValue(255, 0, 0);
     compose_net();
     EXPECT_EQ(at(2, 0), kGuide);

@@ -39,7 +39,7 @@ std::vector<hl::WindowRecord> previews()
 {
     std::vector<hl::WindowRecord> windows;
     for (const hl::WindowRecord& window : hl::recording().windows) {
-        if (window.id != controls.wndmain)
+        if (window.id != cube_controls.wndmain)
             windows.push_back(window);
     }
     return windows;
@@ -58,9 +58,8 @@ protected:
         std::free(cwd);
         hl::setScreen({ 1000, 700 });
         app.screen_size = { 1000, 700 };
-        app.start_dir = folder.string();
         set_all_faces(write_picture("face.bmp", quadrant_image(47, 33, { BgrColor { 0, 0, 250 }, { 0, 250, 0 }, { 250, 0, 0 }, { 250, 250, 250 } })));
-        for (ControlId box : { controls.draw_guides_box, controls.print_info_box, controls.white_mask_box })
+        for (ControlId box : { cube_controls.draw_guides_box, cube_controls.print_info_box, cube_controls.white_mask_box })
             setCheckedState(box, 1);
         choose_quality(3);
         swatch_calls.clear();
@@ -74,8 +73,8 @@ protected:
         CubeTest::TearDown();
     }
 
-    void click_preview() { draw_points({ controls.preview_button, EventId::Click, { 0 } }); }
-    void click_print() { draw_points({ controls.print_button, EventId::Click, { 0 } }); }
+    void click_preview() { draw_points({ cube_controls.preview_button, EventId::Click, { 0 } }); }
+    void click_print() { draw_points({ cube_controls.print_button, EventId::Click, { 0 } }); }
 
     // Every run ends alike: its preview gone, the swatches redrawn, "send to edit" on.
     void expect_run_closed(size_t runs = 1)
@@ -89,7 +88,7 @@ protected:
         }
         ASSERT_EQ(swatch_calls.size(), runs);
         EXPECT_EQ(swatch_calls.back().id, 0);
-        EXPECT_TRUE(controlView(controls.send_to_edit_button)->enabled);
+        EXPECT_TRUE(controlView(cube_controls.send_to_edit_button)->enabled);
     }
 
     std::string original_dir;
@@ -110,9 +109,9 @@ class OutputsSave : public Outputs, public ::testing::WithParamInterface<SaveCas
 TEST_P(OutputsSave, YesSavesTheTemplateAsABmpFile)
 {
     const SaveCase& c = GetParam();
-    setCheckedState(controls.crop_sides_box, c.crop);
+    setCheckedState(cube_controls.crop_sides_box, c.crop);
     const std::string path = (folder / "saved.bmp").string();
-    setText(controls.export_edit, path);
+    setText(cube_controls.export_edit, path);
     hl::answerMessageBox(kIdYes);
 
     click_preview();
@@ -146,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Crop, OutputsSave,
 TEST_F(Outputs, NoWritesNothing)
 {
     const std::string path = (folder / "never.bmp").string();
-    setText(controls.export_edit, path);
-    setEnabledState(controls.send_to_edit_button, 0);
+    setText(cube_controls.export_edit, path);
+    setEnabledState(cube_controls.send_to_edit_button, 0);
     hl::answerMessageBox(kIdNo);
     click_preview();
     // A box that can't be shown counts as No.
@@ -162,7 +161,7 @@ TEST_F(Outputs, RelativeExportPathLandsInTheStartFolder)
     const std::filesystem::path elsewhere = folder / "elsewhere";
     std::filesystem::create_directory(elsewhere);
     ASSERT_EQ(chdir(elsewhere.c_str()), 0);
-    setText(controls.export_edit, "relative name.bmp");
+    setText(cube_controls.export_edit, "relative name.bmp");
     hl::answerMessageBox(kIdYes);
     click_preview();
     EXPECT_TRUE(std::filesystem::exists(folder / "relative name.bmp"));
@@ -172,7 +171,7 @@ TEST_F(Outputs, RelativeExportPathLandsInTheStartFolder)
 TEST_F(Outputs, AFailedSaveIsReportedOverThePreview)
 {
     const std::string path = (folder / "no such folder" / "t.bmp").string();
-    setText(controls.export_edit, path);
+    setText(cube_controls.export_edit, path);
     hl::answerMessageBox(kIdYes);
     click_preview();
     const auto& boxes = hl::recording().messageBoxes;
@@ -207,7 +206,7 @@ class OutputsPreview : public Outputs, public ::testing::WithParamInterface<bool
 TEST_P(OutputsPreview, ShowsTheTemplateStretchedToTheScreenHeight)
 {
     const bool crop = GetParam();
-    setCheckedState(controls.crop_sides_box, crop);
+    setCheckedState(cube_controls.crop_sides_box, crop);
     hl::answerMessageBox(kIdNo);
     click_preview();
     const hl::PixelSnapshot& shown = hl::recording().messageBoxes.at(0).ownerPixels;
@@ -233,7 +232,7 @@ std::string debug_output()
 {
     ::testing::internal::CaptureStdout();
     hl::answerMessageBox(kIdNo);
-    draw_points({ controls.preview_button, EventId::Click, { 0 } });
+    draw_points({ cube_controls.preview_button, EventId::Click, { 0 } });
     return ::testing::internal::GetCapturedStdout();
 }
 
@@ -264,7 +263,7 @@ class OutputsPrint : public Outputs, public ::testing::WithParamInterface<PrintC
 TEST_P(OutputsPrint, StretchesTheTemplateOntoOnePage)
 {
     const PrintCase& c = GetParam();
-    setCheckedState(controls.crop_sides_box, c.crop);
+    setCheckedState(cube_controls.crop_sides_box, c.crop);
     hl::answerPrintDialog(hl::choosePrinter("Office", 800, 1100));
     click_print();
     EXPECT_TRUE(hl::recording().messageBoxes.empty());
@@ -309,7 +308,7 @@ TEST_F(Outputs, EachRunClosesThePreviewItOpened)
     // A second "Preview/save" clicked while the first one's question is up.
     hl::answerMessageBox(kIdNo, [] {
         hl::answerMessageBox(kIdNo);
-        draw_points({ controls.preview_button, EventId::Click, { 0 } });
+        draw_points({ cube_controls.preview_button, EventId::Click, { 0 } });
     });
     click_preview();
     expect_run_closed(2);
@@ -319,8 +318,8 @@ TEST_F(Outputs, EachRunClosesThePreviewItOpened)
 TEST_F(Outputs, SendToEditHandsTheExactPathToTheDesktop)
 {
     const std::string path = "/tmp/odd dir/it's \"quoted\"; rm -rf x $(y).bmp";
-    setText(controls.export_edit, path);
-    shell_edit({ controls.send_to_edit_button, EventId::Click, { 0 } });
+    setText(cube_controls.export_edit, path);
+    shell_edit({ cube_controls.send_to_edit_button, EventId::Click, { 0 } });
     const auto& requests = hl::recording().shellRequests;
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].verb, "edit");

@@ -71,21 +71,21 @@ TEST_F(Soak, HundredRebuildsWithPicturesFailingNowAndThen)
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool locked = round % 7 == 3;
-        setCheckedState(controls.lock_box, locked);
-        setCheckedState(controls.split_corners_box, round % 2);
-        for (ControlId box : { controls.print_info_box, controls.draw_guides_box, controls.draw_octogon_box, controls.white_mask_box })
+        setCheckedState(cube_controls.lock_box, locked);
+        setCheckedState(cube_controls.split_corners_box, round % 2);
+        for (ControlId box : { cube_controls.print_info_box, cube_controls.draw_guides_box, cube_controls.draw_octogon_box, cube_controls.white_mask_box })
             setCheckedState(box, (round / 2) % 2);
         for (int k = 0; k < 6; ++k) {
-            setCheckedState(controls.flip_vertical_boxes[k], (round + k) % 5 == 0);
-            setCheckedState(controls.flip_horizontal_boxes[k], (round + k) % 3 == 0);
-            setCheckedState(controls.colorize_background_boxes[k], (round + k) % 11 == 0);
-            setCheckedState(controls.colorize_scheme_boxes[k], (round + 2 * k) % 13 == 0);
+            setCheckedState(cube_controls.flip_vertical_boxes[k], (round + k) % 5 == 0);
+            setCheckedState(cube_controls.flip_horizontal_boxes[k], (round + k) % 3 == 0);
+            setCheckedState(cube_controls.colorize_background_boxes[k], (round + k) % 11 == 0);
+            setCheckedState(cube_controls.colorize_scheme_boxes[k], (round + 2 * k) % 13 == 0);
         }
         // Now and then one face other than the front fails, the held kind rarely.
         const int failing_face = round % 3 == 1 ? 1 + round % 5 : -1;
         const std::string& failure = failing[round % 50 == 1 ? 4 : round % 4];
         for (int k = 0; k < 6; ++k)
-            setText(controls.select_buttons[k], k == failing_face ? failure : good[k]);
+            setText(cube_controls.select_buttons[k], k == failing_face ? failure : good[k]);
         choose_quality(round == 50 || round == 99 ? 9 : qualities[round % 10]);
 
         rebuild_images();
@@ -96,8 +96,8 @@ TEST_F(Soak, HundredRebuildsWithPicturesFailingNowAndThen)
         const int f = 2 * app.p;
         const BgrColor bg { 140, 140, 140 };
         for (auto [face, piece] : { std::pair { 1, app.rear_piece }, std::pair { 4, app.center_piece } }) {
-            if (failing_face == face && !locked && !isChecked(controls.colorize_background_boxes[face])
-                && !isChecked(controls.colorize_scheme_boxes[face])) {
+            if (failing_face == face && !locked && !isChecked(cube_controls.colorize_background_boxes[face])
+                && !isChecked(cube_controls.colorize_scheme_boxes[face])) {
                 EXPECT_EQ(quadrants_of(piece, f), (Quadrants { bg, bg, bg, bg })) << "face " << face;
             }
         }
@@ -132,12 +132,12 @@ TEST_F(Soak, HostilePicturesAsFrontEndTheProgramAndAsOtherFacesGoBlank)
     for (const std::string& picture : hostile) {
         SCOPED_TRACE(picture);
         for (int k = 0; k < 6; ++k)
-            setText(controls.select_buttons[k], k == 5 ? picture : good);
+            setText(cube_controls.select_buttons[k], k == 5 ? picture : good);
         rebuild_images();
         const BgrColor bg { 140, 140, 140 };
         EXPECT_EQ(quadrants_of(app.right_flap, 2 * app.p), (Quadrants { bg, bg, bg, bg })) << "the top face is blank";
 
-        setText(controls.select_buttons[0], picture);
+        setText(cube_controls.select_buttons[0], picture);
         const size_t boxes = headless::recording().messageBoxes.size();
         EXPECT_EQ(headless::runProgram([] { rebuild_images(); }), std::optional<int>(0));
         ASSERT_EQ(headless::recording().messageBoxes.size(), boxes + 1);

@@ -44,7 +44,7 @@ TEST_F(TemplateModel, MakesTheTemplateAndBlanksAtTheCheckedQuality)
         }
         for (DibImage* later : { app.rear_piece, app.top_flap, app.bottom_flap, app.left_flap, app.right_flap })
             EXPECT_EQ(later, nullptr);
-        EXPECT_EQ(currentCursor(controls.wndmain), kWaitCursor);
+        EXPECT_EQ(currentCursor(cube_controls.wndmain), kWaitCursor);
     }
 }
 
@@ -60,14 +60,14 @@ TEST_F(TemplateModel, SurfaceDrawsOnTheTemplatesOwnPixels)
 
 TEST_F(TemplateModel, EarlierRadioWinsAndNoRadioKeepsTheSize)
 {
-    setCheckedState(controls.quality_radios[1], 1);
-    setCheckedState(controls.quality_radios[4], 1);
+    setCheckedState(cube_controls.quality_radios[1], 1);
+    setCheckedState(cube_controls.quality_radios[4], 1);
     init_template();
     EXPECT_EQ(app.template_size, 320);
 
     release_images();
     choose_quality(0);
-    for (ControlId radio : controls.quality_radios)
+    for (ControlId radio : cube_controls.quality_radios)
         ASSERT_EQ(isChecked(radio), 0);
     init_template();
     EXPECT_EQ(app.template_size, 320);

@@ -48,10 +48,11 @@ PixelSnapshot corner(const PixelSnapshot& picture, int side)
 TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
-        ASSERT_TRUE(click(c.tab_items[1]));
-        EXPECT_EQ(app.current_tab, c.tab_items[1]);
-        EXPECT_EQ(quadrants_of(drawn(c.face_views[0]), 254), (Quadrants { kRed, kGreen, kBlue, kYellow }));
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
+        ASSERT_TRUE(click(w.tab_items[1]));
+        EXPECT_EQ(app.current_tab, w.tab_items[1]);
+        EXPECT_EQ(quadrants_of(drawn(w.face_views[0]), 254), (Quadrants { kRed, kGreen, kBlue, kYellow }));
 
         const int before = rebuilds();
         int during = -1;
@@ -71,9 +72,9 @@ TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
         for (ControlId button : c.select_buttons)
             EXPECT_EQ(getCaptionOrContent(button), rear);
         EXPECT_EQ(isChecked(c.lock_box), 1);
-        EXPECT_EQ(app.current_tab, c.tab_items[1]);
-        EXPECT_EQ(quadrants_of(drawn(c.face_views[0]), 254), (Quadrants { kCyan, kMagenta, kWhite, kRed }));
-        EXPECT_TRUE(shows(drawn(c.face_views[0]), app.front_piece, 0, 0, 501, 501));
+        EXPECT_EQ(app.current_tab, w.tab_items[1]);
+        EXPECT_EQ(quadrants_of(drawn(w.face_views[0]), 254), (Quadrants { kCyan, kMagenta, kWhite, kRed }));
+        EXPECT_TRUE(shows(drawn(w.face_views[0]), app.front_piece, 0, 0, 501, 501));
         EXPECT_EQ(std::filesystem::current_path(), folder);
     }), 0);
 }
@@ -81,8 +82,9 @@ TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
 TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
-        ASSERT_TRUE(click(c.tab_items[2]));
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
+        ASSERT_TRUE(click(w.tab_items[2]));
         headless::answerOpenDialog(rear);
         ASSERT_TRUE(click(c.select_buttons[1]));
         EXPECT_EQ(isChecked(c.lock_box), 0);
@@ -91,14 +93,14 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
         for (int face = 2; face < 6; ++face)
             EXPECT_EQ(getCaptionOrContent(c.select_buttons[face]), front);
         // The rear piece is the rear picture turned a half turn, drawn on its own tab.
-        EXPECT_EQ(app.current_tab, c.tab_items[2]);
-        EXPECT_EQ(quadrants_of(drawn(c.face_views[1]), 254), (Quadrants { kRed, kWhite, kMagenta, kCyan }));
-        EXPECT_EQ(surfacePixels(c.face_views[0]), nullptr);
+        EXPECT_EQ(app.current_tab, w.tab_items[2]);
+        EXPECT_EQ(quadrants_of(drawn(w.face_views[1]), 254), (Quadrants { kRed, kWhite, kMagenta, kCyan }));
+        EXPECT_EQ(surfacePixels(w.face_views[0]), nullptr);
 
         // With the lock on again, a cancelled dialog on the front copies its caption to the other five.
-        ASSERT_TRUE(click(c.tab_items[0]));
+        ASSERT_TRUE(click(w.tab_items[0]));
         ASSERT_TRUE(click(c.lock_box));
-        ASSERT_TRUE(click(c.tab_items[1]));
+        ASSERT_TRUE(click(w.tab_items[1]));
         const int before = rebuilds();
         ASSERT_TRUE(click(c.select_buttons[0]));
         EXPECT_EQ(rebuilds(), before + 2);
@@ -108,7 +110,7 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
         EXPECT_EQ(isChecked(c.lock_box), 1);
 
         // A cancelled dialog on another face keeps its caption but still breaks the lock.
-        ASSERT_TRUE(click(c.tab_items[4]));
+        ASSERT_TRUE(click(w.tab_items[4]));
         ASSERT_TRUE(click(c.select_buttons[3]));
         EXPECT_EQ(getCaptionOrContent(c.select_buttons[3]), front);
         EXPECT_EQ(isChecked(c.lock_box), 0);
@@ -119,7 +121,8 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
 TEST_F(ProgramTest, LockAndColourSchemeExcludeEachOther)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         const auto& scheme = c.colorize_scheme_boxes;
         const int before = rebuilds();
         ASSERT_TRUE(click(scheme[6]));
@@ -144,7 +147,7 @@ TEST_F(ProgramTest, LockAndColourSchemeExcludeEachOther)
         EXPECT_EQ(rebuilds(), before + 5);
 
         // A per-face box leaves the global box and the lock alone.
-        ASSERT_TRUE(click(c.tab_items[1]));
+        ASSERT_TRUE(click(w.tab_items[1]));
         ASSERT_TRUE(click(scheme[0]));
         EXPECT_EQ(isChecked(scheme[0]), 1);
         EXPECT_EQ(isChecked(scheme[6]), 0);
@@ -160,7 +163,8 @@ TEST_F(ProgramTest, GlobalBoxSetsItsSeven)
         PixelSnapshot (*effect)(const PixelSnapshot&);
     };
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         const Case cases[] = {
             { "Flip vertical", c.flip_vertical_boxes, flipped },
             { "Flip horizontal", c.flip_horizontal_boxes, mirrored },
@@ -175,11 +179,11 @@ TEST_F(ProgramTest, GlobalBoxSetsItsSeven)
             EXPECT_TRUE(same(PixelSnapshot::of(app.front_piece), set.effect(plain)));
 
             // A face box unchecked leaves the global box as it is.
-            ASSERT_TRUE(click(c.tab_items[5]));
+            ASSERT_TRUE(click(w.tab_items[5]));
             ASSERT_TRUE(click(set.boxes[4]));
             EXPECT_EQ(isChecked(set.boxes[4]), 0);
             EXPECT_EQ(isChecked(set.boxes[6]), 1);
-            ASSERT_TRUE(click(c.tab_items[0]));
+            ASSERT_TRUE(click(w.tab_items[0]));
             ASSERT_TRUE(click(set.boxes[6]));
             EXPECT_TRUE(all_checked(set.boxes, 0));
             EXPECT_TRUE(same(PixelSnapshot::of(app.front_piece), plain));
@@ -196,29 +200,31 @@ TEST_F(ProgramTest, GlobalBoxSetsItsSeven)
 TEST_F(ProgramTest, FaceBoxRedrawsOnlyItsOwnTab)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
-        ASSERT_TRUE(click(c.tab_items[2]));
-        const PixelSnapshot rear_view = drawn(c.face_views[1]);
-        ASSERT_TRUE(click(c.tab_items[1]));
-        const PixelSnapshot front_view = drawn(c.face_views[0]);
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
+        ASSERT_TRUE(click(w.tab_items[2]));
+        const PixelSnapshot rear_view = drawn(w.face_views[1]);
+        ASSERT_TRUE(click(w.tab_items[1]));
+        const PixelSnapshot front_view = drawn(w.face_views[0]);
 
         const int before = rebuilds();
         ASSERT_TRUE(click(c.flip_horizontal_boxes[0]));
         EXPECT_EQ(rebuilds(), before + 1);
-        EXPECT_EQ(app.current_tab, c.tab_items[1]);
-        EXPECT_TRUE(same(corner(drawn(c.face_views[0]), 254), mirrored(corner(front_view, 254))));
+        EXPECT_EQ(app.current_tab, w.tab_items[1]);
+        EXPECT_TRUE(same(corner(drawn(w.face_views[0]), 254), mirrored(corner(front_view, 254))));
         // Under the lock the rear piece changed as well, but its hidden view was not redrawn.
-        EXPECT_TRUE(same(drawn(c.face_views[1]), rear_view));
+        EXPECT_TRUE(same(drawn(w.face_views[1]), rear_view));
         EXPECT_FALSE(same(corner(PixelSnapshot::of(app.rear_piece), 254), corner(rear_view, 254)));
         for (int face = 2; face < 6; ++face)
-            EXPECT_EQ(surfacePixels(c.face_views[face]), nullptr);
+            EXPECT_EQ(surfacePixels(w.face_views[face]), nullptr);
     }), 0);
 }
 
 TEST_F(ProgramTest, QualityClickRebuildsAtTheNewSizeAtOnce)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         struct Case {
             int radio;
             int p;
@@ -234,7 +240,7 @@ TEST_F(ProgramTest, QualityClickRebuildsAtTheNewSizeAtOnce)
             EXPECT_EQ(app.front_piece->width, 2 * q.p);
         }
         EXPECT_EQ(app.current_tab, -1);
-        for (ControlId view : c.face_views)
+        for (ControlId view : w.face_views)
             EXPECT_EQ(surfacePixels(view), nullptr);
     }), 0);
 }
@@ -244,7 +250,8 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
     const ColorValue chosen = makeColorValue(30, 160, 90);
     const BgrColor grey { 140, 140, 140 };
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         struct Case {
             const char* name;
             std::optional<ColorValue> answer;
@@ -254,19 +261,19 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
         const Case cases[] = {
             { "cancelled, then a Paint", std::nullopt, grey, [&] { paint(c.wndmain); } },
             { "chosen, then an option click", chosen, bgr_of(chosen), [&] { click(c.split_corners_box); } },
-            { "cancelled, then a tab click", std::nullopt, bgr_of(chosen), [&] { click(c.tab_items[7]); } },
+            { "cancelled, then a tab click", std::nullopt, bgr_of(chosen), [&] { click(w.tab_items[7]); } },
         };
         for (const Case& step : cases) {
             SCOPED_TRACE(step.name);
             const BgrColor before_colour = *dibPixelAt(app.template_image, 2, 2);
             const int before = rebuilds();
             headless::answerColourDialog(step.answer);
-            ASSERT_TRUE(click(c.color_buttons[0]));
+            ASSERT_TRUE(click(w.color_buttons[0]));
             EXPECT_EQ(recording().colourDialogs.back().owner, c.wndmain);
             EXPECT_EQ(app.changed, 1);
             EXPECT_EQ(rebuilds(), before);
             EXPECT_EQ(bgr_of(app.bg_color), step.after);
-            EXPECT_EQ(drawn(c.colors_group).at(110, 20), step.after);
+            EXPECT_EQ(drawn(w.colors_group).at(110, 20), step.after);
             EXPECT_EQ(*dibPixelAt(app.template_image, 2, 2), before_colour);
 
             step.next();
@@ -279,14 +286,14 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
         const int before = rebuilds();
         headless::answerColourDialog(makeColorValue(1, 2, 3));
         headless::answerColourDialog(makeColorValue(4, 5, 6));
-        ASSERT_TRUE(click(c.tab_items[0]));
-        ASSERT_TRUE(click(c.color_buttons[1]));
-        ASSERT_TRUE(click(c.color_buttons[2]));
+        ASSERT_TRUE(click(w.tab_items[0]));
+        ASSERT_TRUE(click(w.color_buttons[1]));
+        ASSERT_TRUE(click(w.color_buttons[2]));
         EXPECT_EQ(app.octogon_color, makeColorValue(1, 2, 3));
         EXPECT_EQ(app.guide_color, makeColorValue(4, 5, 6));
         EXPECT_EQ(app.changed, 0);
-        EXPECT_EQ(drawn(c.colors_group).at(129, 64), (BgrColor { 3, 2, 1 }));
-        EXPECT_EQ(drawn(c.colors_group).at(100, 76), (BgrColor { 6, 5, 4 }));
+        EXPECT_EQ(drawn(w.colors_group).at(129, 64), (BgrColor { 3, 2, 1 }));
+        EXPECT_EQ(drawn(w.colors_group).at(100, 76), (BgrColor { 6, 5, 4 }));
         EXPECT_EQ(rebuilds(), before);
     }), 0);
 }
@@ -294,11 +301,12 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
 TEST_F(ProgramTest, TopTabShowsBothHalvesAtQuality500)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         ASSERT_TRUE(click(c.quality_radios[5]));
         ASSERT_EQ(app.p, 250);
-        ASSERT_TRUE(click(c.tab_items[6]));
-        const PixelSnapshot view = drawn(c.face_views[5]);
+        ASSERT_TRUE(click(w.tab_items[6]));
+        const PixelSnapshot view = drawn(w.face_views[5]);
         ASSERT_EQ(view.width, 570);
         ASSERT_EQ(view.height, 490);
         EXPECT_TRUE(shows(view, app.bottom_flap, 0, 0, 501, 251));
@@ -306,7 +314,7 @@ TEST_F(ProgramTest, TopTabShowsBothHalvesAtQuality500)
         // Under the lock the top face is the front: the halves make it whole again, cut below row 489.
         EXPECT_TRUE(shows(view, app.front_piece, 0, 0, 500, 500));
         EXPECT_EQ(view.at(500, 10), kBlack);
-        const uint8_t* mask = surfaceDrawnMask(c.face_views[5]);
+        const uint8_t* mask = surfaceDrawnMask(w.face_views[5]);
         EXPECT_EQ(mask[489 * 570 + 500], 1);
         EXPECT_EQ(mask[0 * 570 + 501], 0);
         EXPECT_EQ(quadrants_of(view, 500), (Quadrants { kRed, kGreen, kBlue, kYellow }));
@@ -318,15 +326,15 @@ TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
     const Image sample = quadrant_image(7, 5, { kRed, kGreen, kBlue, kYellow });
     write_picture("sample.bmp", sample);
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
-        ASSERT_TRUE(click(c.tab_items[7]));
-        EXPECT_EQ(app.current_tab, c.tab_items[7]);
-        const PixelSnapshot page = drawn(c.tab_items[7]);
+        const WindowControls& w = window_controls;
+        ASSERT_TRUE(click(w.tab_items[7]));
+        EXPECT_EQ(app.current_tab, w.tab_items[7]);
+        const PixelSnapshot page = drawn(w.tab_items[7]);
         ASSERT_FALSE(page.empty());
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
                 EXPECT_EQ(page.at(400 + x, 100 + y), pixel_at(sample.get(), x, y)) << x << ", " << y;
-        const uint8_t* mask = surfaceDrawnMask(c.tab_items[7]);
+        const uint8_t* mask = surfaceDrawnMask(w.tab_items[7]);
         EXPECT_EQ(mask[size_t(100 * page.width + 399)], 0);
         EXPECT_EQ(mask[size_t(105 * page.width + 400)], 0);
     }), 0);
@@ -336,13 +344,14 @@ TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
 TEST_F(ProgramTest, AboutTabWithoutSamplePictureWarnsAndGoesOn)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         ASSERT_EQ(recording().warnings.size(), 2u);
         EXPECT_EQ(recording().warnings[0], "Unable to open 'sample.bmp', in ReadDIB");
-        ASSERT_TRUE(click(c.tab_items[7]));
+        ASSERT_TRUE(click(w.tab_items[7]));
         paint(c.wndmain);
-        ASSERT_TRUE(click(c.tab_items[1]));
-        EXPECT_TRUE(shows(drawn(c.face_views[0]), app.front_piece, 0, 0, 501, 501));
+        ASSERT_TRUE(click(w.tab_items[1]));
+        EXPECT_TRUE(shows(drawn(w.face_views[0]), app.front_piece, 0, 0, 501, 501));
     }), 0);
     const std::vector<std::string>& warnings = recording().warnings;
     ASSERT_EQ(warnings.size(), 4u);
@@ -353,11 +362,11 @@ TEST_F(ProgramTest, AboutTabWithoutSamplePictureWarnsAndGoesOn)
 TEST_F(ProgramTest, ClosingReleasesEveryImageAndEndsWithZero)
 {
     EXPECT_EQ(run_program(front, [&] {
-        ASSERT_TRUE(click(controls.split_corners_box));
-        ASSERT_TRUE(click(controls.tab_items[3]));
-        ASSERT_TRUE(click(controls.flip_vertical_boxes[2]));
+        ASSERT_TRUE(click(cube_controls.split_corners_box));
+        ASSERT_TRUE(click(window_controls.tab_items[3]));
+        ASSERT_TRUE(click(cube_controls.flip_vertical_boxes[2]));
         ASSERT_NE(app.left_side_piece, nullptr);
-        headless::closeWindow(controls.wndmain);
+        headless::closeWindow(cube_controls.wndmain);
     }), 0);
     EXPECT_TRUE(recording().windows[0].destroyed);
     EXPECT_TRUE(all_images_released());
@@ -368,9 +377,9 @@ TEST_F(ProgramTest, FrontThatIsNoPictureEndsTheProgram)
 {
     const std::string notes = write_text("notes.txt", "plain text\n");
     EXPECT_EQ(run_program(front, [&] {
-        ASSERT_TRUE(click(controls.tab_items[1]));
+        ASSERT_TRUE(click(window_controls.tab_items[1]));
         headless::answerOpenDialog(notes);
-        click(controls.select_buttons[0]);
+        click(cube_controls.select_buttons[0]);
         ADD_FAILURE() << "the program went on";
     }), 0);
     const headless::Recording& rec = recording();

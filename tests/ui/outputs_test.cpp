@@ -22,7 +22,7 @@ TEST_F(ProgramTest, PreviewSavesOnYesOnly)
 {
     const std::string exported = (folder / "vextora.bmp").string();
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
         EXPECT_FALSE(click(c.send_to_edit_button)) << "disabled at start";
 
         headless::answerMessageBox(kIdNo);
@@ -57,12 +57,13 @@ TEST_F(ProgramTest, PreviewSavesOnYesOnly)
 TEST_F(ProgramTest, PrintAsksNoQuestionAndPrintsOnePage)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         headless::answerPrintDialog(headless::choosePrinter("office", 800, 1100));
         ASSERT_TRUE(click(c.print_button));
         EXPECT_TRUE(controlView(c.send_to_edit_button)->enabled);
         // The swatches are drawn again once the preview has gone.
-        EXPECT_EQ(drawn(c.colors_group).at(100, 16), (BgrColor { 140, 140, 140 }));
+        EXPECT_EQ(drawn(w.colors_group).at(100, 16), (BgrColor { 140, 140, 140 }));
     }), 0);
     const headless::Recording& rec = recording();
     EXPECT_TRUE(rec.messageBoxes.empty());
@@ -75,7 +76,7 @@ TEST_F(ProgramTest, PrintAsksNoQuestionAndPrintsOnePage)
 TEST_F(ProgramTest, SendToEditHandsTheExportBoxToTheShell)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
         headless::answerMessageBox(kIdNo);
         ASSERT_TRUE(click(c.preview_button));
         ASSERT_TRUE(click(c.send_to_edit_button));

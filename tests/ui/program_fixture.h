@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "cube/outputs.h"
 #include "cube/pictures.h"
 #include "cube/template_model.h"
@@ -87,7 +88,8 @@ protected:
     {
         headless::reset();
         app = AppState {};
-        controls = MainWindowControls {};
+        cube_controls = CubeControls {};
+        window_controls = WindowControls {};
         swatch_repaint_handler = nullptr;
         registerPictureLoader();
         home = std::filesystem::current_path();
@@ -147,12 +149,8 @@ protected:
 
     static bool all_images_released()
     {
-        for (const DibImage* slot : {
-                 app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image, app.top_image,
-                 app.template_image, app.front_piece, app.center_piece, app.top_left_corner, app.top_right_corner,
-                 app.left_side_piece, app.right_side_piece, app.bottom_left_corner, app.bottom_right_corner,
-                 app.rear_piece, app.top_flap, app.bottom_flap, app.left_flap, app.right_flap }) {
-            if (slot)
+        for (ImageSlot slot : image_slots) {
+            if (app.*slot)
                 return false;
         }
         return app.template_surface == kNoControl;

@@ -21,8 +21,8 @@ void collect(ControlId parent, std::vector<ControlId>& out)
 
 std::vector<ControlId> main_window_controls()
 {
-    std::vector<ControlId> all { controls.wndmain };
-    collect(controls.wndmain, all);
+    std::vector<ControlId> all { cube_controls.wndmain };
+    collect(cube_controls.wndmain, all);
     std::sort(all.begin(), all.end());
     return all;
 }
@@ -137,35 +137,35 @@ TEST_F(ProgramTest, MainWindowHoldsTheEightyControlsInCreationOrder)
 
     // The names the program keeps, against the rows they were made from.
     auto id_of_row = [&](int row) { return ids[size_t(row - 1)]; };
-    EXPECT_EQ(controls.wndmain, id_of_row(1));
+    EXPECT_EQ(cube_controls.wndmain, id_of_row(1));
     for (int t = 0; t < 8; ++t)
-        EXPECT_EQ(controls.tab_items[t], id_of_row(3 + t));
+        EXPECT_EQ(window_controls.tab_items[t], id_of_row(3 + t));
     for (int k = 0; k < 9; ++k)
-        EXPECT_EQ(controls.quality_radios[k], id_of_row(12 + k));
-    EXPECT_EQ(controls.colors_group, id_of_row(21));
+        EXPECT_EQ(cube_controls.quality_radios[k], id_of_row(12 + k));
+    EXPECT_EQ(window_controls.colors_group, id_of_row(21));
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(controls.color_buttons[k], id_of_row(22 + k));
-    EXPECT_EQ(controls.print_info_box, id_of_row(26));
-    EXPECT_EQ(controls.split_corners_box, id_of_row(27));
-    EXPECT_EQ(controls.draw_guides_box, id_of_row(28));
-    EXPECT_EQ(controls.draw_octogon_box, id_of_row(29));
-    EXPECT_EQ(controls.export_edit, id_of_row(31));
-    EXPECT_EQ(controls.preview_button, id_of_row(32));
-    EXPECT_EQ(controls.send_to_edit_button, id_of_row(33));
-    EXPECT_EQ(controls.print_button, id_of_row(34));
+        EXPECT_EQ(window_controls.color_buttons[k], id_of_row(22 + k));
+    EXPECT_EQ(cube_controls.print_info_box, id_of_row(26));
+    EXPECT_EQ(cube_controls.split_corners_box, id_of_row(27));
+    EXPECT_EQ(cube_controls.draw_guides_box, id_of_row(28));
+    EXPECT_EQ(cube_controls.draw_octogon_box, id_of_row(29));
+    EXPECT_EQ(cube_controls.export_edit, id_of_row(31));
+    EXPECT_EQ(cube_controls.preview_button, id_of_row(32));
+    EXPECT_EQ(cube_controls.send_to_edit_button, id_of_row(33));
+    EXPECT_EQ(cube_controls.print_button, id_of_row(34));
     for (int k = 0; k < 7; ++k) {
-        EXPECT_EQ(controls.flip_vertical_boxes[k], id_of_row(37 + k));
-        EXPECT_EQ(controls.flip_horizontal_boxes[k], id_of_row(44 + k));
-        EXPECT_EQ(controls.colorize_background_boxes[k], id_of_row(51 + k));
-        EXPECT_EQ(controls.colorize_scheme_boxes[k], id_of_row(58 + k));
+        EXPECT_EQ(cube_controls.flip_vertical_boxes[k], id_of_row(37 + k));
+        EXPECT_EQ(cube_controls.flip_horizontal_boxes[k], id_of_row(44 + k));
+        EXPECT_EQ(cube_controls.colorize_background_boxes[k], id_of_row(51 + k));
+        EXPECT_EQ(cube_controls.colorize_scheme_boxes[k], id_of_row(58 + k));
     }
-    EXPECT_EQ(controls.white_mask_box, id_of_row(65));
-    EXPECT_EQ(controls.crop_sides_box, id_of_row(66));
+    EXPECT_EQ(cube_controls.white_mask_box, id_of_row(65));
+    EXPECT_EQ(cube_controls.crop_sides_box, id_of_row(66));
     for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(controls.select_buttons[k], id_of_row(67 + k));
-        EXPECT_EQ(controls.face_views[k], id_of_row(73 + k));
+        EXPECT_EQ(cube_controls.select_buttons[k], id_of_row(67 + k));
+        EXPECT_EQ(window_controls.face_views[k], id_of_row(73 + k));
     }
-    EXPECT_EQ(controls.lock_box, id_of_row(80));
+    EXPECT_EQ(cube_controls.lock_box, id_of_row(80));
 }
 
 TEST_F(ProgramTest, AboutTextNamesTheToolsOnThreeLines)
@@ -201,12 +201,12 @@ void expect_ended_before_showing(const std::string& chosen)
     EXPECT_EQ(rec.windows[0].caption, "Vextora 2 cube maker");
     EXPECT_FALSE(rec.windows[0].shown);
     // No handler ran: nothing was ever drawn on the swatches, a view or the About page.
-    EXPECT_EQ(surfacePixels(controls.colors_group), nullptr);
-    for (ControlId view : controls.face_views)
+    EXPECT_EQ(surfacePixels(window_controls.colors_group), nullptr);
+    for (ControlId view : window_controls.face_views)
         EXPECT_EQ(surfacePixels(view), nullptr);
-    EXPECT_EQ(surfacePixels(controls.tab_items[7]), nullptr);
+    EXPECT_EQ(surfacePixels(window_controls.tab_items[7]), nullptr);
     EXPECT_EQ(app.current_tab, -1);
-    for (ControlId button : controls.select_buttons)
+    for (ControlId button : cube_controls.select_buttons)
         EXPECT_EQ(getCaptionOrContent(button), chosen);
 }
 
@@ -230,7 +230,7 @@ TEST_F(ProgramTest, StartUpOpenDialogOffersThePictureFilters)
     run_program("");
     const headless::Recording& rec = recording();
     ASSERT_EQ(rec.openDialogs.size(), 1u);
-    EXPECT_EQ(rec.openDialogs[0].owner, controls.wndmain);
+    EXPECT_EQ(rec.openDialogs[0].owner, cube_controls.wndmain);
     EXPECT_EQ(rec.openDialogs[0].initialName, "*.*");
     const std::pair<const char*, const char*> filters[] = {
         { "Images (bmp,jpg,png,ico,tiff)", "*.bmp;*.jpg;*.png;*.TIFF;*.png;*.XPM;*.ico" },
@@ -256,13 +256,14 @@ TEST_F(ProgramTest, ExportPathAtTheRootHasTwoSeparators)
     std::filesystem::current_path("/");
     run_program("");
     EXPECT_EQ(app.start_dir, "/");
-    EXPECT_EQ(getCaptionOrContent(controls.export_edit), "//vextora.bmp");
+    EXPECT_EQ(getCaptionOrContent(cube_controls.export_edit), "//vextora.bmp");
 }
 
 TEST_F(ProgramTest, NormalStartSetsTheDefaultsAndFirstPaintDrawsOnlyTheSwatches)
 {
     EXPECT_EQ(run_program(front, [&] {
-        const MainWindowControls& c = controls;
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
         EXPECT_TRUE(recording().windows[0].shown);
         EXPECT_EQ(rebuilds(), 1);
         EXPECT_EQ(app.changed, 0);
@@ -284,12 +285,12 @@ TEST_F(ProgramTest, NormalStartSetsTheDefaultsAndFirstPaintDrawsOnlyTheSwatches)
         }
         for (ControlId button : c.select_buttons)
             EXPECT_EQ(getCaptionOrContent(button), front);
-        EXPECT_EQ(selectedTab(controlView(c.tab_items[0])->parent), c.tab_items[0]);
+        EXPECT_EQ(selectedTab(controlView(w.tab_items[0])->parent), w.tab_items[0]);
 
         // The swatches in the default colours, right and bottom edges left out.
-        const PixelSnapshot swatches = drawn(c.colors_group);
+        const PixelSnapshot swatches = drawn(w.colors_group);
         ASSERT_FALSE(swatches.empty());
-        const uint8_t* mask = surfaceDrawnMask(c.colors_group);
+        const uint8_t* mask = surfaceDrawnMask(w.colors_group);
         struct Swatch {
             BgrColor colour;
             int y1, y2;
@@ -303,12 +304,12 @@ TEST_F(ProgramTest, NormalStartSetsTheDefaultsAndFirstPaintDrawsOnlyTheSwatches)
             EXPECT_EQ(mask[size_t(s.y2 * swatches.width + 100)], 0);
             EXPECT_EQ(mask[size_t(s.y1 * swatches.width + 99)], 0);
         }
-        for (ControlId view : c.face_views)
+        for (ControlId view : w.face_views)
             EXPECT_EQ(surfacePixels(view), nullptr);
-        EXPECT_EQ(surfacePixels(c.tab_items[7]), nullptr);
+        EXPECT_EQ(surfacePixels(w.tab_items[7]), nullptr);
 
         // "Global Options" is already selected: clicking it raises nothing.
-        headless::click(c.tab_items[0]);
+        headless::click(w.tab_items[0]);
         EXPECT_EQ(app.current_tab, -1);
     }), 0);
     EXPECT_EQ(recording().openDialogs.size(), 1u);

@@ -3,7 +3,7 @@
 // quality and saves it; the saved template, scaled down, is the picture.
 // Usage: vextora_make_sample <output.bmp>
 
-#include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/dib_kit.h"
@@ -89,16 +89,16 @@ bool write_faces(const std::filesystem::path& folder, std::string (&paths)[6])
 // quality, then "Preview/save" answered with Yes.
 void compose_and_save(const std::string (&paths)[6])
 {
-    headless::click(controls.lock_box);
+    headless::click(cube_controls.lock_box);
     for (int face = 1; face < 6; ++face) {
-        headless::click(controls.tab_items[face + 1]);
+        headless::click(window_controls.tab_items[face + 1]);
         headless::answerOpenDialog(paths[face]);
-        headless::click(controls.select_buttons[face]);
+        headless::click(cube_controls.select_buttons[face]);
     }
-    headless::click(controls.tab_items[0]);
-    headless::click(controls.quality_radios[0]);
+    headless::click(window_controls.tab_items[0]);
+    headless::click(cube_controls.quality_radios[0]);
     headless::answerMessageBox(kIdYes);
-    headless::click(controls.preview_button);
+    headless::click(cube_controls.preview_button);
 }
 
 } // namespace

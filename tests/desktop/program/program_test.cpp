@@ -2,6 +2,7 @@
 // xdotool for the mouse and keys, screenshots for what shows. What it shows
 // and writes is held against the same program run on the headless toolkit.
 #include "cube/app_state.h"
+#include "cube/main_window_controls.h"
 #include "cube/outputs.h"
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
@@ -301,7 +302,8 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
     headless::reset();
     headless::setScreen(screen);
     app = AppState {};
-    controls = MainWindowControls {};
+    cube_controls = CubeControls {};
+    window_controls = WindowControls {};
     swatch_repaint_handler = nullptr;
     registerPictureLoader();
     fs::path home = fs::current_path();
@@ -309,12 +311,12 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
     headless::answerOpenDialog(picture);
     headless::answerMessageBox(kIdYes);
     headless::setUserSession([&] {
-        headless::click(controls.tab_items[3]);
-        expected.leftView = PixelSnapshot::of(surfacePixels(controls.face_views[2]));
+        headless::click(window_controls.tab_items[3]);
+        expected.leftView = PixelSnapshot::of(surfacePixels(window_controls.face_views[2]));
         expected.leftPieceWidth = app.left_side_piece->width;
         expected.leftPieceHeight = app.left_side_piece->height;
-        headless::click(controls.tab_items[0]);
-        headless::click(controls.preview_button);
+        headless::click(window_controls.tab_items[0]);
+        headless::click(cube_controls.preview_button);
     });
     std::optional<int> code = headless::runProgram(build_main_window);
     fs::current_path(home);
