@@ -1,9 +1,10 @@
 #include "imaging/bmp_reader.h"
 
 #include "imaging/picture_limits.h"
+#include "imaging/pixel_rows.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,52 +21,14 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kMaskOffset = kFileHeaderSize + 40; // right after the fields every info header shares
 
-enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAlphaBitFields = 6 };
-
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-void putColor(uint8_t* pixel, const BgrColor& color)
-{
-    pixel[0] = color.b;
-    pixel[1] = color.g;
-    pixel[2] = color.r;
-}
-
-// One colour of a bit-field pixel. A field wider than 8 bits keeps its top 8;
-// a narrower one is scaled so that its largest value gives 255 (5 bits: 31 ->
-// 255, 16 -> 132). A zero mask reads 0 for every pixel.
-class MaskChannel {
-public:
-    explicit MaskChannel(uint32_t mask) : mask_(mask)
-    {
-        if (mask == 0)
-            return;
-        shift_ = std::countr_zero(mask);
-        const int fieldBits = std::bit_width(mask >> shift_);
-        drop_ = std::max(fieldBits - 8, 0);
-        const uint32_t largest = (1u << std::min(fieldBits, 8)) - 1;
-        for (uint32_t value = 0; value <= largest; ++value)
-            scale_[value] = uint8_t((value * 255 + largest / 2) / largest);
-    }
-
-    uint8_t operator()(uint32_t pixel) const { return scale_[(pixel & mask_) >> shift_ >> drop_]; }
-
-private:
-    uint32_t mask_;
-    int shift_ = 0;
-    int drop_ = 0;
-    uint8_t scale_[256] {};
-};
-
 struct BmpLayout {
     int width = 0;
     int height = 0;
     bool topDown = false;
     int bitCount = 0;
     uint32_t compression = kBiRgb;
-    uint32_t masks[3] {}; // red, green, blue
-    BgrColor palette[256] {}; // entries the file doesn't hold stay black
+    std::array<uint32_t, 3> masks {}; // red, green, blue
+    ColorTable palette {};
     size_t pixelOffset = 0;
 
     uint8_t* rowStart(DibImage& image, int storedRow) const { return dibRow(image, topDown ? storedRow : height - 1 - storedRow); }
@@ -94,8 +57,8 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout)
 {
     if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M')
         return false;
-    const uint32_t pixelOffset = le32(data + 10); // bfOffBits
-    const uint32_t headerSize = le32(data + 14); // biSize
+    const uint32_t pixelOffset = readLe32(data + 10); // bfOffBits
+    const uint32_t headerSize = readLe32(data + 14); // biSize
     const bool core = headerSize == 12;
     if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return false;
@@ -107,15 +70,15 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout)
     int64_t width, height;
     uint32_t colorsUsed = 0;
     if (core) {
-        width = le16(info + 4); // bcWidth
-        height = le16(info + 6); // bcHeight
-        layout.bitCount = le16(info + 10); // bcBitCount
+        width = readLe16(info + 4); // bcWidth
+        height = readLe16(info + 6); // bcHeight
+        layout.bitCount = readLe16(info + 10); // bcBitCount
     } else {
-        width = int32_t(le32(info + 4)); // biWidth
-        height = int32_t(le32(info + 8)); // biHeight, negative for rows stored top-down
-        layout.bitCount = le16(info + 14); // biBitCount
-        layout.compression = le32(info + 16); // biCompression
-        colorsUsed = le32(info + 32); // biClrUsed
+        width = int32_t(readLe32(info + 4)); // biWidth
+        height = int32_t(readLe32(info + 8)); // biHeight, negative for rows stored top-down
+        layout.bitCount = readLe16(info + 14); // biBitCount
+        layout.compression = readLe32(info + 16); // biCompression
+        colorsUsed = readLe32(info + 32); // biClrUsed
     }
     layout.topDown = height < 0;
     height = layout.topDown ? -height : height;
@@ -133,11 +96,9 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout)
         if (size < headersEnd)
             return false;
         for (int i = 0; i < 3; ++i)
-            layout.masks[i] = le32(data + kMaskOffset + 4 * i); // biRedMask, biGreenMask, biBlueMask
-    } else if (layout.bitCount == 16) {
-        layout.masks[0] = 0x7c00, layout.masks[1] = 0x03e0, layout.masks[2] = 0x001f;
-    } else if (layout.bitCount == 32) {
-        layout.masks[0] = 0xff0000, layout.masks[1] = 0x00ff00, layout.masks[2] = 0x0000ff;
+            layout.masks[i] = readLe32(data + kMaskOffset + 4 * i); // biRedMask, biGreenMask, biBlueMask
+    } else if (layout.bitCount == 16 || layout.bitCount == 32) {
+        layout.masks = defaultMasks(layout.bitCount);
     }
 
     if (pixelOffset < headersEnd || pixelOffset >= size)
@@ -150,40 +111,15 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout)
         if (colorsUsed != 0 && colorsUsed < entries)
             entries = colorsUsed;
         entries = std::min(entries, (pixelOffset - headersEnd) / entrySize);
-        for (size_t i = 0; i < entries; ++i) {
-            const uint8_t* entry = data + headersEnd + i * entrySize;
-            layout.palette[i] = BgrColor { entry[0], entry[1], entry[2] };
-        }
+        layout.palette = readColorTable(data + headersEnd, entries, entrySize);
     }
     return true;
-}
-
-void convertIndexedRow(const BmpLayout& layout, const uint8_t* source, int count, uint8_t* target)
-{
-    const int bits = layout.bitCount;
-    const unsigned indexMask = (1u << bits) - 1;
-    for (int x = 0; x < count; ++x, target += 3) {
-        const int bit = x * bits; // the leftmost pixel sits in the high bits of its byte
-        putColor(target, layout.palette[(source[bit >> 3] >> (8 - bits - (bit & 7))) & indexMask]);
-    }
-}
-
-template <int BytesPerPixel>
-void convertMaskedRow(const MaskChannel (&channels)[3], const uint8_t* source, int count, uint8_t* target)
-{
-    for (int x = 0; x < count; ++x, source += BytesPerPixel, target += 3) {
-        const uint32_t pixel = BytesPerPixel == 2 ? le16(source) : le32(source);
-        target[0] = channels[2](pixel);
-        target[1] = channels[1](pixel);
-        target[2] = channels[0](pixel);
-    }
 }
 
 void decodeRows(const BmpLayout& layout, const uint8_t* data, size_t size, DibImage& image)
 {
     const uint64_t stride = (uint64_t(layout.width) * uint64_t(layout.bitCount) + 31) / 32 * 4;
-    const bool plainRgb32 = layout.masks[0] == 0xff0000 && layout.masks[1] == 0x00ff00 && layout.masks[2] == 0x0000ff;
-    const MaskChannel channels[3] = { MaskChannel(layout.masks[0]), MaskChannel(layout.masks[1]), MaskChannel(layout.masks[2]) };
+    const RowConverter rows(layout.bitCount, layout.masks, layout.palette);
 
     for (int row = 0; row < layout.height; ++row) {
         const uint64_t start = layout.pixelOffset + uint64_t(row) * stride;
@@ -191,27 +127,7 @@ void decodeRows(const BmpLayout& layout, const uint8_t* data, size_t size, DibIm
             return;
         const uint64_t present = std::min<uint64_t>(stride, size - start);
         const int count = int(std::min<uint64_t>(uint64_t(layout.width), present * 8 / uint64_t(layout.bitCount)));
-        const uint8_t* source = data + start;
-        uint8_t* target = layout.rowStart(image, row);
-        switch (layout.bitCount) {
-        case 24:
-            std::memcpy(target, source, size_t(3) * size_t(count));
-            break;
-        case 32:
-            if (plainRgb32) {
-                for (int x = 0; x < count; ++x, source += 4, target += 3)
-                    std::memcpy(target, source, 3);
-            } else {
-                convertMaskedRow<4>(channels, source, count, target);
-            }
-            break;
-        case 16:
-            convertMaskedRow<2>(channels, source, count, target);
-            break;
-        default:
-            convertIndexedRow(layout, source, count, target);
-            break;
-        }
+        rows.convert(data + start, count, layout.rowStart(image, row));
     }
 }
 
@@ -232,7 +148,7 @@ void decodeRle(const BmpLayout& layout, const uint8_t* data, size_t size, DibIma
         const int painted = int(std::min<size_t>(count, size_t(layout.width - x)));
         uint8_t* target = layout.rowStart(image, line) + 3 * x;
         for (int i = 0; i < painted; ++i, target += 3)
-            putColor(target, layout.palette[indexOf(i)]);
+            std::memcpy(target, &layout.palette[indexOf(i)], 3);
         x += painted;
     };
 

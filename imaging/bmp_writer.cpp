@@ -1,5 +1,7 @@
 #include "imaging/bmp_writer.h"
 
+#include "imaging/pixel_rows.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,41 +22,20 @@ constexpr uint32_t kHeaderSize = 54;
 constexpr uint32_t kPixelsPerMetre = 2880; // about 73 pixels per inch
 constexpr size_t kWriteChunk = size_t(1) << 20;
 
-class LittleEndianWriter {
-public:
-    explicit LittleEndianWriter(uint8_t* at) : at_(at) {}
-    void u16(uint32_t value) { put(value, 2); }
-    void u32(uint32_t value) { put(value, 4); }
-
-private:
-    void put(uint32_t value, int size)
-    {
-        for (int i = 0; i < size; ++i)
-            *at_++ = uint8_t(value >> (8 * i));
-    }
-    uint8_t* at_;
-};
-
 std::array<uint8_t, kHeaderSize> bmpHeader(int width, int height, uint32_t fileSize)
 {
-    std::array<uint8_t, kHeaderSize> header {};
-    header[0] = 'B', header[1] = 'M';         // bfType
-    LittleEndianWriter out(header.data() + 2);
-    out.u32(fileSize);                         // bfSize
-    out.u16(0);                                // bfReserved1
-    out.u16(0);                                // bfReserved2
-    out.u32(kHeaderSize);                      // bfOffBits
-    out.u32(40);                               // biSize
-    out.u32(uint32_t(width));                  // biWidth
-    out.u32(uint32_t(height));                 // biHeight: positive, rows stored bottom-up
-    out.u16(1);                                // biPlanes
-    out.u16(24);                               // biBitCount
-    out.u32(0);                                // biCompression: BI_RGB
-    out.u32(0);                                // biSizeImage
-    out.u32(kPixelsPerMetre);                  // biXPelsPerMeter
-    out.u32(kPixelsPerMetre);                  // biYPelsPerMeter
-    out.u32(0);                                // biClrUsed
-    out.u32(0);                                // biClrImportant
+    std::array<uint8_t, kHeaderSize> header {}; // the fields not set here are 0
+    header[0] = 'B', header[1] = 'M';            // bfType
+    writeLe32(&header[2], fileSize);             // bfSize
+    writeLe32(&header[10], kHeaderSize);         // bfOffBits
+    writeLe32(&header[14], 40);                  // biSize
+    writeLe32(&header[18], uint32_t(width));     // biWidth
+    writeLe32(&header[22], uint32_t(height));    // biHeight: positive, rows stored bottom-up
+    writeLe16(&header[26], 1);                   // biPlanes
+    writeLe16(&header[28], 24);                  // biBitCount
+    writeLe32(&header[30], kBiRgb);              // biCompression
+    writeLe32(&header[38], kPixelsPerMetre);     // biXPelsPerMeter
+    writeLe32(&header[42], kPixelsPerMetre);     // biYPelsPerMeter
     return header;
 }
 

@@ -1,10 +1,10 @@
 #include "imaging/dib_conversion.h"
 
+#include "imaging/pixel_rows.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
-#include <vector>
 
 namespace vextora {
 
@@ -12,12 +12,6 @@ namespace {
 
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kMasksOffset = 40; // right after a 40-byte header, inside a larger one
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kBiAlphaBitfields = 6;
-
-uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 struct InfoHeader {
     uint32_t size;
@@ -31,19 +25,19 @@ struct InfoHeader {
 InfoHeader readInfoHeader(const uint8_t* info)
 {
     return {
-        readU32(info),                    // biSize
-        int32_t(readU32(info + 4)),       // biWidth
-        int32_t(readU32(info + 8)),       // biHeight
-        readU16(info + 14),               // biBitCount
-        readU32(info + 16),               // biCompression
-        readU32(info + 32),               // biClrUsed
+        readLe32(info),                    // biSize
+        int32_t(readLe32(info + 4)),       // biWidth
+        int32_t(readLe32(info + 8)),       // biHeight
+        readLe16(info + 14),               // biBitCount
+        readLe32(info + 16),               // biCompression
+        readLe32(info + 32),               // biClrUsed
     };
 }
 
 bool hasMasks(const InfoHeader& header)
 {
     return (header.bitCount == 16 || header.bitCount == 32)
-        && (header.compression == kBiBitfields || header.compression == kBiAlphaBitfields);
+        && (header.compression == kBiBitFields || header.compression == kBiAlphaBitFields);
 }
 
 bool isReadable(const InfoHeader& header, DibSampleType sampleType)
@@ -74,72 +68,18 @@ uint32_t colorTableEntries(const InfoHeader& header)
     return header.colorsUsed == 0 ? full : std::min(header.colorsUsed, full);
 }
 
-// A 16-bit sample scaled to 8 bits, rounded: 0xFFFF -> 255, 0x8080 -> 128.
-uint8_t scale16(unsigned sample) { return uint8_t((sample * 255 + 32767) / 65535); }
-
-// One bit-field channel: its value scaled to 0-255 through a table. A mask is
-// whatever the file says, zero or with holes or 32 bits wide; channels wider
-// than 16 bits keep their top 16, so no shift reaches 32 and no table grows
-// past 64K entries.
-class MaskChannel {
-public:
-    explicit MaskChannel(uint32_t mask)
-    {
-        if (mask == 0) {
-            levels_.assign(1, 0);
-            return;
-        }
-        shift_ = std::countr_zero(mask);
-        span_ = mask >> shift_;
-        int width = std::bit_width(span_);
-        if (width > 16) {
-            shift_ += width - 16;
-            span_ >>= width - 16;
-        }
-        levels_.resize(size_t(span_) + 1);
-        for (uint32_t value = 0; value <= span_; ++value)
-            levels_[value] = uint8_t((uint64_t(value) * 255 + span_ / 2) / span_);
-    }
-
-    uint8_t operator()(uint32_t pixel) const { return levels_[(pixel >> shift_) & span_]; }
-
-private:
-    int shift_ = 0;
-    uint32_t span_ = 0;
-    std::vector<uint8_t> levels_;
-};
-
-struct MaskChannels {
-    MaskChannel red, green, blue;
-};
-
-MaskChannels readMasks(const InfoHeader& header, std::span<const uint8_t> info)
+std::array<uint32_t, 3> readMasks(const InfoHeader& header, std::span<const uint8_t> info)
 {
-    if (hasMasks(header))
-        return { MaskChannel(readU32(&info[kMasksOffset])), MaskChannel(readU32(&info[kMasksOffset + 4])), MaskChannel(readU32(&info[kMasksOffset + 8])) };
-    return { MaskChannel(0x7C00), MaskChannel(0x03E0), MaskChannel(0x001F) }; // 16-bit BI_RGB is 5-5-5
+    if (!hasMasks(header))
+        return defaultMasks(header.bitCount);
+    return { readLe32(&info[kMasksOffset]), readLe32(&info[kMasksOffset + 4]), readLe32(&info[kMasksOffset + 8]) };
 }
 
-// The colour table as B, G, R triples; entries the table lacks stay black.
-std::array<uint8_t, 256 * 3> readColorTable(const InfoHeader& header, std::span<const uint8_t> info)
+// The colour table; entries the info lacks stay black.
+ColorTable readTable(const InfoHeader& header, std::span<const uint8_t> info)
 {
-    std::array<uint8_t, 256 * 3> table {};
-    size_t entries = std::min<size_t>(colorTableEntries(header), (info.size() - header.size) / 4);
-    for (size_t i = 0; i < entries; ++i)
-        std::memcpy(&table[3 * i], &info[header.size + 4 * i], 3); // RGBQUAD: blue, green, red, reserved
-    return table;
-}
-
-template <int BitsPerIndex>
-void convertIndexedRow(const uint8_t* source, uint8_t* target, int width, const std::array<uint8_t, 256 * 3>& table)
-{
-    constexpr int perByte = 8 / BitsPerIndex;
-    constexpr unsigned indexMask = (1u << BitsPerIndex) - 1;
-    for (int x = 0; x < width; ++x, target += 3) {
-        int shift = (perByte - 1 - x % perByte) * BitsPerIndex; // leftmost pixel in the high bits
-        unsigned index = (source[x / perByte] >> shift) & indexMask;
-        std::memcpy(target, &table[3 * index], 3);
-    }
+    const size_t entries = std::min<size_t>(colorTableEntries(header), (info.size() - header.size) / 4);
+    return readColorTable(&info[header.size], entries, 4); // RGBQUAD
 }
 
 } // namespace
@@ -187,7 +127,7 @@ bool convertDibPixels(const PackedDib& source, DibImage* target)
     case DibSampleType::Grey16:
         forEachRow([&](const uint8_t* from, uint8_t* to) {
             for (int x = 0; x < width; ++x, from += 2, to += 3)
-                std::memset(to, scale16(readU16(from)), 3);
+                std::memset(to, widenSample16(readLe16(from)), 3);
         });
         return true;
     case DibSampleType::Rgb16:
@@ -195,9 +135,9 @@ bool convertDibPixels(const PackedDib& source, DibImage* target)
         const int step = source.sampleType == DibSampleType::Rgb16 ? 6 : 8;
         forEachRow([&](const uint8_t* from, uint8_t* to) {
             for (int x = 0; x < width; ++x, from += step, to += 3) {
-                to[0] = scale16(readU16(from + 4));
-                to[1] = scale16(readU16(from + 2));
-                to[2] = scale16(readU16(from));
+                to[0] = widenSample16(readLe16(from + 4));
+                to[1] = widenSample16(readLe16(from + 2));
+                to[2] = widenSample16(readLe16(from));
             }
         });
         return true;
@@ -206,48 +146,9 @@ bool convertDibPixels(const PackedDib& source, DibImage* target)
         break;
     }
 
-    switch (header.bitCount) {
-    case 1:
-    case 4:
-    case 8: {
-        const auto table = readColorTable(header, info);
-        forEachRow([&](const uint8_t* from, uint8_t* to) {
-            if (header.bitCount == 1)
-                convertIndexedRow<1>(from, to, width, table);
-            else if (header.bitCount == 4)
-                convertIndexedRow<4>(from, to, width, table);
-            else
-                convertIndexedRow<8>(from, to, width, table);
-        });
-        return true;
-    }
-    case 24:
-        forEachRow([&](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, size_t(width) * 3); });
-        return true;
-    case 32:
-        if (!hasMasks(header) || (readU32(&info[kMasksOffset]) == 0xFF0000 && readU32(&info[kMasksOffset + 4]) == 0xFF00 && readU32(&info[kMasksOffset + 8]) == 0xFF)) {
-            forEachRow([&](const uint8_t* from, uint8_t* to) {
-                for (int x = 0; x < width; ++x, from += 4, to += 3)
-                    std::memcpy(to, from, 3); // blue, green, red; the fourth byte (alpha) is dropped
-            });
-            return true;
-        }
-        [[fallthrough]];
-    case 16: {
-        const MaskChannels masks = readMasks(header, info);
-        const int pixelBytes = header.bitCount / 8;
-        forEachRow([&](const uint8_t* from, uint8_t* to) {
-            for (int x = 0; x < width; ++x, from += pixelBytes, to += 3) {
-                uint32_t pixel = pixelBytes == 2 ? readU16(from) : readU32(from);
-                to[0] = masks.blue(pixel);
-                to[1] = masks.green(pixel);
-                to[2] = masks.red(pixel);
-            }
-        });
-        return true;
-    }
-    }
-    return false;
+    const RowConverter converter(header.bitCount, readMasks(header, info), readTable(header, info));
+    forEachRow([&](const uint8_t* from, uint8_t* to) { converter.convert(from, width, to); });
+    return true;
 }
 
 } // namespace vextora

@@ -1,5 +1,7 @@
 #include "toolkit/pe_icon.h"
 
+#include "imaging/pixel_rows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,8 +20,8 @@ struct Bytes {
     size_t size = 0;
 
     bool has(size_t offset, size_t length) const { return offset <= size && length <= size - offset; }
-    uint16_t u16(size_t offset) const { return uint16_t(data[offset] | data[offset + 1] << 8); }
-    uint32_t u32(size_t offset) const { return uint32_t(u16(offset)) | uint32_t(u16(offset + 2)) << 16; }
+    uint16_t u16(size_t offset) const { return readLe16(data + offset); }
+    uint32_t u32(size_t offset) const { return readLe32(data + offset); }
     std::optional<uint16_t> read16(size_t offset) const { return has(offset, 2) ? std::optional(u16(offset)) : std::nullopt; }
     std::optional<uint32_t> read32(size_t offset) const { return has(offset, 4) ? std::optional(u32(offset)) : std::nullopt; }
     Bytes slice(size_t offset, size_t length) const { return has(offset, length) ? Bytes { data + offset, length } : Bytes {}; }
@@ -225,22 +227,21 @@ std::optional<IconImage> decodeIconDib(const uint8_t* data, size_t size)
         return std::nullopt;
 
     IconImage result { width, height, std::vector<uint8_t>(4 * size_t(width) * size_t(height)) };
+    const ColorTable table = bitCount <= 8 ? readColorTable(icon.data + palette, paletteSize, 4) : ColorTable {};
     bool anyAlpha = false;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = icon.data + xorAt + xorStride * size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            uint8_t* out = &result.bgra[4 * (size_t(y) * size_t(width) + size_t(x))];
-            if (bitCount <= 8) {
-                size_t bit = size_t(x) * size_t(bitCount);
-                size_t index = (row[bit / 8] >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
-                if (index < paletteSize)
-                    std::memcpy(out, icon.data + palette + 4 * index, 3);
-                out[3] = 255;
-            } else {
-                std::memcpy(out, row + size_t(x) * size_t(bitCount / 8), 3);
-                out[3] = bitCount == 32 ? row[4 * size_t(x) + 3] : 255;
-                anyAlpha = anyAlpha || (bitCount == 32 && out[3] != 0);
-            }
+        uint8_t* out = &result.bgra[4 * size_t(y) * size_t(width)];
+        if (bitCount <= 8) {
+            expandIndexedRow(row, bitCount, width, table, out, 4);
+            for (int x = 0; x < width; ++x)
+                out[4 * x + 3] = 255;
+            continue;
+        }
+        for (int x = 0; x < width; ++x, out += 4) {
+            std::memcpy(out, row + size_t(x) * size_t(bitCount / 8), 3);
+            out[3] = bitCount == 32 ? row[4 * size_t(x) + 3] : 255;
+            anyAlpha = anyAlpha || (bitCount == 32 && out[3] != 0);
         }
     }
     // 32-bit images carry their own alpha; the others (and 32-bit ones with

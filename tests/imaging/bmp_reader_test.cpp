@@ -228,8 +228,9 @@ TEST(BmpReader, ReadsEveryHeaderDepthAndCompression)
 
 TEST(BmpReader, BitFieldsOfAnyWidth)
 {
-    // 10-bit fields keep their top 8 bits; a zero mask reads 0; a mask of
-    // all 32 bits is one field as wide as the pixel.
+    // Fields widen to the nearest 8-bit value; a zero mask reads 0; a mask
+    // of all 32 bits is one field as wide as the pixel (0xab000000 is 170.33
+    // of 255).
     struct Case {
         const char* name;
         std::vector<uint32_t> masks;
@@ -240,8 +241,9 @@ TEST(BmpReader, BitFieldsOfAnyWidth)
         { "10-10-10", { 0x3ff00000, 0x000ffc00, 0x000003ff }, (0x3ffu << 20) | (0x200u << 10) | 0x004, { 1, 128, 255 } },
         { "green mask zero", { 0x00ff0000, 0, 0x000000ff }, 0x00ffffff, { 255, 0, 255 } },
         { "all masks zero", { 0, 0, 0 }, 0xffffffff, kBlack },
-        { "red takes the whole pixel", { 0xffffffff, 0, 0 }, 0xab000000, { 0, 0, 0xab } },
+        { "red takes the whole pixel", { 0xffffffff, 0, 0 }, 0xab000000, { 0, 0, 170 } },
         { "one-bit fields", { 0x4, 0x2, 0x1 }, 0x6, { 0, 255, 255 } },
+        { "a mask with a hole spans from its lowest to its highest bit", { 0x0101, 0, 0 }, 0x100, { 0, 0, 254 } },
     };
     for (const Case& c : cases)
         expectDecodes({ c.name, buildBmp({ .headerSize = 124, .width = 1, .height = 1, .bitCount = 32, .compression = kBitFields, .masks = c.masks, .pixels = packRows(32, { { c.pixel } }) }), { { c.expected } } });
