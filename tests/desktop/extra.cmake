@@ -33,7 +33,10 @@ if(TARGET vextora_toolkit_desktop)
         VEXTORA_PROGRAM="$<TARGET_FILE:vextora2>"
         VEXTORA_SAMPLE="${PROJECT_SOURCE_DIR}/data/sample.bmp"
         DESKTOP_ARTEFACTS="${CMAKE_BINARY_DIR}/desktop-artefacts")
-      add_dependencies(test_desktop_program vextora2)
+      add_executable(desktop_window_probe ${desktop_test_dir}/program/window_probe.cpp)
+      target_link_libraries(desktop_window_probe PRIVATE vextora_ui vextora_toolkit_desktop vextora_wx vextora_cube vextora_toolkit vextora_imaging)
+      target_compile_definitions(test_desktop_program PRIVATE WINDOW_PROBE="$<TARGET_FILE:desktop_window_probe>")
+      add_dependencies(test_desktop_program vextora2 desktop_window_probe)
       set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
       add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
       set_tests_properties(desktop_program PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE

@@ -5,13 +5,13 @@
 #include "toolkit/desktop/native_controls.h"
 #include "toolkit/desktop/native_events.h"
 #include "toolkit/desktop/printing.h"
+#include "toolkit/desktop/screen.h"
 #include "toolkit/desktop/shell.h"
 #include "toolkit/desktop/tab_pages.h"
 
 #include <gtk/gtk.h>
 #include <wx/evtloop.h>
 
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -123,24 +123,8 @@ public:
     void printDocument(const PrintJob& job) override { desktop::printDocument(job); }
     void shellExecute(const std::string&, const std::string& path, ControlId) override { openWithDesktop(path); }
 
-    ScreenSize screenSize() override
-    {
-        GdkDisplay* display = gdk_display_get_default();
-        GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-        if (!monitor && display)
-            monitor = gdk_display_get_monitor(display, 0);
-        if (!monitor)
-            return { 0, 0 };
-        GdkRectangle geometry;
-        gdk_monitor_get_geometry(monitor, &geometry);
-        return { geometry.width, geometry.height };
-    }
-
-    int pixelsPerInch() override
-    {
-        double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
-        return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
-    }
+    ScreenSize screenSize() override { return desktop::screenSize(); }
+    int pixelsPerInch() override { return desktop::pixelsPerInch(); }
 
     [[noreturn]] void endProcess(int exitCode) override
     {

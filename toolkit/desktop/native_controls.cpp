@@ -1,5 +1,6 @@
 #include "toolkit/desktop/native_controls.h"
 
+#include "toolkit/desktop/caption_fitting.h"
 #include "toolkit/desktop/frames.h"
 #include "toolkit/desktop/native_events.h"
 #include "toolkit/desktop/tab_pages.h"
@@ -96,17 +97,6 @@ NativeControl createControl(ControlId id, const ControlView& view, HostPanel& ho
     }
 }
 
-// A caption wider than the control is cut short with an ellipsis instead of
-// asking for more room than the control has: a file name keeps its end.
-void fitLabel(wxControl& control, ControlKind kind)
-{
-    if (kind != ControlKind::Button && kind != ControlKind::CheckBox && kind != ControlKind::Radio)
-        return;
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(control.GetHandle()));
-    if (child && GTK_IS_LABEL(child))
-        gtk_label_set_ellipsize(GTK_LABEL(child), kind == ControlKind::Button ? PANGO_ELLIPSIZE_START : PANGO_ELLIPSIZE_END);
-}
-
 void setNativeCheck(const Mirror& mirror, bool checked)
 {
     if (wxCheckBox* box = mirror.as<wxCheckBox>()) {
@@ -141,7 +131,7 @@ void applyState(Mirror& mirror, const ControlView& view)
     if (wxControl* captioned = mirror.captioned()) {
         if (captionChanged) {
             captioned->SetLabelText(toWx(view.caption));
-            fitLabel(*captioned, view.kind);
+            fitCaption(*captioned, view.kind, view.width, view.height);
         }
         setNativeCheck(mirror, view.checked);
     }

@@ -1,5 +1,6 @@
 #include "toolkit/desktop/desktop_backend.h"
 #include "toolkit/desktop/backend_instance.h"
+#include "toolkit/desktop/screen.h"
 #include "toolkit/desktop/top_level_windows.h"
 
 #include <wx/wx.h>
@@ -7,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vextora {
 
@@ -30,11 +32,10 @@ void reportAssert(const wxString& file, int line, const wxString& function, cons
         function.utf8_str().data(), file.utf8_str().data(), line, message.utf8_str().data());
 }
 
-// The controls' rectangles were made for a small dialog font and tight
-// native padding; without this the eight tabs need scroll arrows and the
+// The controls' rectangles were made for the toolkit's 8-point text and
+// tight native padding; without this the eight tabs need scroll arrows and the
 // check boxes' captions run out of their boxes. Only our own windows.
 constexpr const char* kCompactTheme = R"css(
-.vextora * { font-size: 8pt; }
 .vextora notebook > header { padding: 0; }
 .vextora notebook > header tabs { margin: 0; }
 .vextora notebook > header tab { padding: 1px 3px; margin: 0; min-height: 0; min-width: 0; }
@@ -46,8 +47,12 @@ constexpr const char* kCompactTheme = R"css(
 
 void loadCompactTheme()
 {
+    // The face and size the toolkit draws its own text in.
+    const std::string text = ".vextora * { font-family: \"MS Sans Serif\", sans-serif; font-size: "
+        + std::to_string(captionPixels(pixelsPerInch())) + "px; }";
+    const std::string theme = text + kCompactTheme;
     GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, kCompactTheme, -1, nullptr);
+    gtk_css_provider_load_from_data(provider, theme.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);

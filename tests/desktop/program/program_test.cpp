@@ -57,7 +57,7 @@ std::vector<char*> argvOf(std::vector<std::string>& arguments)
 }
 
 // Runs a tool to its end and takes what it prints.
-Run run(std::vector<std::string> arguments)
+Run run(std::vector<std::string> arguments, const fs::path& workingDirectory = {})
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -66,6 +66,8 @@ Run run(std::vector<std::string> arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     std::vector<char*> argv = argvOf(arguments);
     pid_t child = 0;
     int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -487,6 +489,36 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     EXPECT_EQ(*code, 0);
 }
 
+
+TEST_F(RealProgram, EveryCaptionReadsInFullInItsBox)
+{
+    // The program's own window, measured while its first Open dialog is up.
+    const auto probe = run({ WINDOW_PROBE }, artefacts / "work");
+    ASSERT_EQ(probe.exitCode, 0);
+    std::istringstream lines(probe.output);
+    int controls = 0;
+    for (std::string line; std::getline(lines, line); ++controls) {
+        std::istringstream fields(line);
+        int kind = 0, width = 0, height = 0, neededWidth = 0, neededHeight = 0;
+        fields >> kind >> width >> height >> neededWidth >> neededHeight;
+        std::string caption;
+        std::getline(fields >> std::ws, caption);
+        switch (ControlKind(kind)) {
+        case ControlKind::Group:
+        case ControlKind::Radio:
+        case ControlKind::CheckBox:
+        case ControlKind::Button:
+        case ControlKind::LText:
+            EXPECT_LE(neededWidth, width) << caption;
+            EXPECT_LE(neededHeight, height) << caption;
+            EXPECT_GT(neededWidth, 0) << caption; // measured
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(controls, 80);
+}
 
 TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgramWithZero)
 {
