@@ -7,6 +7,7 @@
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
 #include "tests/cube/option_setters.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -38,6 +39,7 @@ struct Scratch {
             picture->bits[i] = uint8_t(i * 7);
         writeDibBmp(picture, face, 0, 0, 63, 47);
         freeDibImage(picture);
+        headless::reset();
         create_main_window_controls();
         testing::set_all_faces(face);
         for (ControlId box : { cube_controls.draw_octogon_box, cube_controls.draw_guides_box, cube_controls.white_mask_box,

@@ -14,6 +14,7 @@
 #include "imaging/bmp_writer.h"
 #include "imaging/picture_loader.h"
 #include "tests/cube/option_setters.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,7 @@ int radioForFaceSize(int faceSize)
 
 void setUpWindow(const std::vector<std::string>& pictures)
 {
+    headless::reset();
     create_main_window_controls();
     // The program's default states, with the lock off.
     for (ControlId box : { cube_controls.print_info_box, cube_controls.draw_guides_box, cube_controls.draw_octogon_box, cube_controls.white_mask_box })

@@ -7,6 +7,7 @@
 #include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
 #include "tests/cube/option_setters.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -99,6 +100,7 @@ struct Photos {
             paths.push_back((folder / ("photo" + std::to_string(k) + ".jpg")).string());
             write_photo(paths.back(), k);
         }
+        headless::reset();
         create_main_window_controls();
         for (int k = 0; k < 6; ++k)
             setText(cube_controls.select_buttons[k], paths[k]);

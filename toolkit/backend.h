@@ -3,7 +3,8 @@
 // handler lists and their dispatch, the drawing surfaces' pixels. A Backend
 // only shows what the core holds, asks the user through modal dialogs and
 // hands native events back through the entry points below. Exactly one
-// backend is installed at a time; without setBackend the headless one serves.
+// backend is installed at a time, before the toolkit is first used: without
+// one, any use of the toolkit says so on standard error and aborts.
 // Everything runs on the program's one thread.
 #pragma once
 
@@ -125,9 +126,9 @@ public:
     [[noreturn]] virtual void endProcess(int exitCode) = 0;
 };
 
-// Installs the backend (not owned; nullptr restores the headless one) and
-// makes the toolkit's error box the program's fatal error handler. Until
-// then fatal errors keep the imaging layer's default.
+// Installs the backend (not owned) and makes the toolkit's error box the
+// program's fatal error handler. Until then fatal errors keep the imaging
+// layer's default.
 void setBackend(Backend* backend);
 Backend& currentBackend();
 
@@ -159,9 +160,5 @@ const uint8_t* surfaceDrawnMask(ControlId id);
 const IconImage* windowIcon(ControlId window); // nullptr for the platform's default
 int currentCursor(ControlId window); // the top of its pointer stack, 0 for the normal arrow
 size_t pointerStackDepth(ControlId window);
-
-// Clears the whole toolkit state (controls, handlers, bitmaps, icons, surfaces,
-// printer, warnings' silence, custom colours, clean-up routines) as at start.
-void resetToolkitState();
 
 } // namespace vextora

@@ -1,11 +1,12 @@
-#include "toolkit/control_table.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/toolkit_state.h"
 #include "toolkit/text.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 #include "imaging/fatal_error.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -154,7 +155,14 @@ void setBackend(Backend* backend)
     setFatalErrorHandler(showFatalError);
 }
 
-Backend& currentBackend() { return installedBackend ? *installedBackend : headlessBackend(); }
+Backend& currentBackend()
+{
+    if (!installedBackend) {
+        std::fputs("vextora: the window toolkit was used before a backend was installed (setBackend)\n", stderr);
+        std::abort();
+    }
+    return *installedBackend;
+}
 
 void resetToolkitState()
 {

@@ -1,4 +1,4 @@
-#include "toolkit/control_table.h"
+#include "toolkit/toolkit_state.h"
 #include "toolkit/pe_icon.h"
 
 #include <fstream>

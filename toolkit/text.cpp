@@ -1,4 +1,5 @@
 #include "toolkit/text.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

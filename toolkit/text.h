@@ -15,9 +15,6 @@ namespace vextora {
 // decode stands for itself (Latin-1).
 RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pixelsPerInch);
 
-// The font file chosen (empty when none could be found).
-std::string textFontFile();
-
 // Frees the loaded face and library; the next text loads them again.
 void releaseTextFonts();
 

@@ -10,7 +10,7 @@
 #include "pictures.h"
 #include "option_setters.h"
 #include "support/freeimage_fixtures.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
 

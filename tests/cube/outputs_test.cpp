@@ -2,7 +2,7 @@
 
 #include "cube/outputs.h"
 #include "imaging/dib_kit.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <cstdio>
 #include <cstring>

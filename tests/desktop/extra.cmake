@@ -8,10 +8,10 @@ if(TARGET vextora_toolkit_desktop)
     set(desktop_test_dir ${CMAKE_CURRENT_LIST_DIR})
     file(GLOB desktop_tests CONFIGURE_DEPENDS ${desktop_test_dir}/*.cpp)
     add_executable(test_desktop ${desktop_tests})
-    target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR} ${desktop_test_dir})
-    target_link_libraries(test_desktop PRIVATE GTest::gtest vextora_toolkit_desktop vextora_wx vextora_toolkit vextora_imaging)
+    target_include_directories(test_desktop PRIVATE ${desktop_test_dir})
+    target_link_libraries(test_desktop PRIVATE GTest::gtest vextora_toolkit_desktop vextora_wx vextora_toolkit_internals)
     add_executable(desktop_fatal_probe ${desktop_test_dir}/probe/fatal_probe.cpp)
-    target_link_libraries(desktop_fatal_probe PRIVATE vextora_toolkit_desktop vextora_toolkit vextora_imaging)
+    target_link_libraries(desktop_fatal_probe PRIVATE vextora_toolkit_desktop)
     target_compile_definitions(test_desktop PRIVATE FATAL_PROBE="$<TARGET_FILE:desktop_fatal_probe>")
     add_dependencies(test_desktop desktop_fatal_probe)
 
@@ -24,23 +24,20 @@ if(TARGET vextora_toolkit_desktop)
 
     # The whole program, started as a user would start it, against the same
     # program on the headless toolkit. Screenshots stay in desktop-artefacts/.
-    if(TARGET vextora2 AND TARGET vextora_ui)
-      find_package(X11 REQUIRED)
-      add_executable(test_desktop_program ${desktop_test_dir}/program/program_test.cpp)
-      target_include_directories(test_desktop_program PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(test_desktop_program PRIVATE GTest::gtest GTest::gtest_main vextora_ui vextora_cube vextora_toolkit vextora_imaging X11::X11)
-      target_compile_definitions(test_desktop_program PRIVATE
-        VEXTORA_PROGRAM="$<TARGET_FILE:vextora2>"
-        VEXTORA_SAMPLE="${PROJECT_SOURCE_DIR}/data/sample.bmp"
-        DESKTOP_ARTEFACTS="${CMAKE_BINARY_DIR}/desktop-artefacts")
-      add_executable(desktop_window_probe ${desktop_test_dir}/program/window_probe.cpp)
-      target_link_libraries(desktop_window_probe PRIVATE vextora_ui vextora_toolkit_desktop vextora_wx vextora_cube vextora_toolkit vextora_imaging)
-      target_compile_definitions(test_desktop_program PRIVATE WINDOW_PROBE="$<TARGET_FILE:desktop_window_probe>")
-      add_dependencies(test_desktop_program vextora2 desktop_window_probe)
-      set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
-      add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
-      set_tests_properties(desktop_program PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
-        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
-    endif()
+    find_package(X11 REQUIRED)
+    add_executable(test_desktop_program ${desktop_test_dir}/program/program_test.cpp)
+    target_link_libraries(test_desktop_program PRIVATE GTest::gtest GTest::gtest_main vextora_ui vextora_toolkit_headless X11::X11)
+    target_compile_definitions(test_desktop_program PRIVATE
+      VEXTORA_PROGRAM="$<TARGET_FILE:vextora2>"
+      VEXTORA_SAMPLE="${PROJECT_SOURCE_DIR}/data/sample.bmp"
+      DESKTOP_ARTEFACTS="${CMAKE_BINARY_DIR}/desktop-artefacts")
+    add_executable(desktop_window_probe ${desktop_test_dir}/program/window_probe.cpp)
+    target_link_libraries(desktop_window_probe PRIVATE vextora_ui vextora_toolkit_desktop vextora_wx)
+    target_compile_definitions(test_desktop_program PRIVATE WINDOW_PROBE="$<TARGET_FILE:desktop_window_probe>")
+    add_dependencies(test_desktop_program vextora2 desktop_window_probe)
+    set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
+    add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
+    set_tests_properties(desktop_program PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
   endif()
 endif()

@@ -1,6 +1,7 @@
 #include "mini_window.h"
 
 #include "toolkit/desktop/native_widgets.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 namespace vextora::xtest {
 

@@ -2,8 +2,8 @@
 // tabs, and the pixels the toolkit draws, as the screen shows them.
 #include "mini_window.h"
 
-#include "toolkit/control_table.h"
 #include "toolkit/desktop/native_widgets.h"
+#include "toolkit/toolkit_state.h"
 
 namespace vextora::xtest {
 

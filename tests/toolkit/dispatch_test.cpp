@@ -1,4 +1,4 @@
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/pe_icon.h"
 
 #include "support/freeimage_fixtures.h"

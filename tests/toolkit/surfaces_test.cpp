@@ -1,6 +1,7 @@
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/painter.h"
 #include "toolkit/text.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 #include "support/freeimage_fixtures.h"
 

@@ -11,7 +11,7 @@
 #include "imaging/bmp_writer.h"
 #include "imaging/picture_loader.h"
 #include "toolkit/backend.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>

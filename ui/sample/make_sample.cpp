@@ -8,7 +8,7 @@
 #include "imaging/bmp_writer.h"
 #include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 #include "ui/main_window.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "cube/template_model.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/picture_loader.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "toolkit/headless_backend.h"
+#include "toolkit/headless/headless_backend.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 #include <deque>
 
@@ -225,7 +226,7 @@ const Recording& recording() { return instance().recording; }
 
 void reset()
 {
-    setBackend(nullptr);
+    setBackend(&instance());
     resetToolkitState();
     HeadlessBackend& backend = instance();
     backend.recording = Recording {};
