@@ -15,7 +15,7 @@ repeats=${2:-5}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXTORA_BENCH=ON >/dev/null
 cmake --build "$build" -j4 --target bench_job vextora2-decoder >/dev/null
-job="$build/bench/bench_job"
+job="$build/bin/bench_job"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

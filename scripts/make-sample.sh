@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j 4 --target vextora_make_sample
 mkdir -p data
-build/ui/vextora_make_sample data/sample.bmp
+build/bin/vextora_make_sample data/sample.bmp

@@ -11,4 +11,4 @@ bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target vextora2
 cd data
-exec ../build/ui/vextora2
+exec ../build/bin/vextora2
