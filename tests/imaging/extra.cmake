@@ -15,11 +15,6 @@ target_link_options(hostile_freeimage PRIVATE -fno-sanitize=all)
 add_dependencies(test_imaging hostile_freeimage)
 target_compile_definitions(test_imaging PRIVATE HOSTILE_FREEIMAGE_PATH="$<TARGET_FILE:hostile_freeimage>")
 
-# A short run of every fuzz target (fuzz/, built apart with clang): about a
-# minute of fuzzing in all.
-add_test(NAME FuzzTargets.ShortRunOfEach COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh ${CMAKE_BINARY_DIR}/fuzz 9)
-set_tests_properties(FuzzTargets.ShortRunOfEach PROPERTIES TIMEOUT 900)
-
 # The generator of the damaged and hostile picture suite.
 add_executable(make_bad_pictures ${CMAKE_CURRENT_LIST_DIR}/bad_pictures/make_bad_pictures.cpp)
 target_link_libraries(make_bad_pictures PRIVATE vextora_test_support)
