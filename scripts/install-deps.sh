@@ -3,15 +3,17 @@
 # Idempotent: when every package is present it prints nothing and exits 0.
 set -euo pipefail
 
+# Names carry a version only where it is the library's own (GTK 3, wxWidgets
+# 3.2); the compiler packages are Debian's default versions.
 packages=(
-  build-essential cmake pkg-config
-  libfreeimage3
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libwxgtk3.2-dev libgtk-3-dev libx11-dev xdg-utils
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
-  clang libclang-rt-14-dev
-  libvips-tools time bc
+  build-essential cmake pkg-config # the build
+  libfreeimage3 # picture decoding, opened at run time
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core # the toolkit's text and a font for it
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev xdg-utils # the desktop backend; xdg-open for "send to edit"
+  libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
+  xvfb xauth xdotool imagemagick # the desktop tests' X server and hands; test pictures, screenshots
+  clang libclang-rt-dev # LLVM's FuzzedDataProvider.h for the tests; libFuzzer for scripts/fuzz.sh
+  libvips-tools time bc # scripts/bench-job.sh
 )
 
 missing=()
