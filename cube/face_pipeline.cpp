@@ -124,7 +124,8 @@ void load_images()
     if (app.template_surface != kNoControl)
         setBackColor(app.template_surface, app.bg_color);
 
-    fill_slot(app.front_image, loadImageFile(getCaptionOrContent(cube_controls.select_buttons[0])));
+    // Each face comes from its decoder already scaled to side x side.
+    fill_slot(app.front_image, PictureLoads({ getCaptionOrContent(cube_controls.select_buttons[0]) }, side).take(0));
     if (!app.front_image)
         front_picture_failed();
 
@@ -136,24 +137,13 @@ void load_images()
         std::vector<std::string> names;
         for (size_t k = 1; k < face_slots.size(); ++k)
             names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
-        std::vector<DibImage*> decoded = loadImageFiles(names);
+        PictureLoads others(names, side);
         for (size_t k = 1; k < face_slots.size(); ++k) {
-            DibImage* face = decoded[k - 1];
+            DibImage* face = others.take(k - 1);
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
             fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
         }
-    }
-
-    auto scale = [&](DibImage*& face) {
-        if (face)
-            face = stretchDibImage(face, side, side, 1);
-    };
-    scale(app.front_image);
-    if (!locked) {
-        for (ImageSlot face : { &AppState::rear_image, &AppState::top_image, &AppState::center_image,
-                 &AppState::left_image, &AppState::right_image })
-            scale(app.*face);
     }
 
     // Each option goes through every face before the next option starts.

@@ -73,10 +73,12 @@ uint32_t readU32(const char* bytes)
     return value;
 }
 
-// The pixels as the decoder left them in the memfd, read straight into a new image.
-DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height)
+// The pixels as the decoder left them in the memfd, read straight into a new
+// image; a face must have the side it was asked for.
+DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height, int faceSide)
 {
-    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX || uint64_t(width) * height > uint64_t(kMaxPicturePixels))
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX || uint64_t(width) * height > uint64_t(kMaxPicturePixels)
+        || (faceSide > 0 && (width != uint32_t(faceSide) || height != uint32_t(faceSide))))
         return nullptr;
     struct stat status {};
     DibImage* image = nullptr;
@@ -106,7 +108,7 @@ struct Decoding {
 };
 
 // What the report says; the image only when the decoder also ended cleanly.
-DecoderOutcome outcomeOf(const Decoding& decoding, bool endedCleanly)
+DecoderOutcome outcomeOf(const Decoding& decoding, bool endedCleanly, int faceSide)
 {
     DecoderOutcome outcome;
     const std::string& report = decoding.report;
@@ -122,7 +124,7 @@ DecoderOutcome outcomeOf(const Decoding& decoding, bool endedCleanly)
             at += 2;
         } else if (kind == decoder::kImage && at + 9 == report.size()) {
             if (endedCleanly)
-                outcome.image = imageFromPixels(decoding.process.pixelFd(), readU32(&report[at + 1]), readU32(&report[at + 5]));
+                outcome.image = imageFromPixels(decoding.process.pixelFd(), readU32(&report[at + 1]), readU32(&report[at + 5]), faceSide);
             break;
         } else {
             break; // kNoImage, or bytes that make no sense
@@ -162,6 +164,7 @@ const std::string& decoderProgram()
 struct DecoderBatch::State {
     std::string libraryPath;
     std::vector<std::string> fileNames;
+    int faceSide;
     size_t concurrency;
     size_t next = 0; // the first file not started yet
     std::vector<std::optional<DecoderOutcome>> done;
@@ -173,7 +176,7 @@ struct DecoderBatch::State {
             const std::string& program = decoderProgram();
             std::optional<DecoderProcess> process = DecoderProcess::start(program,
                 { program, std::to_string(getpid()), std::to_string(currentLimits.addressSpaceBytes),
-                    std::to_string(currentLimits.cpuSeconds), libraryPath, fileNames[next] },
+                    std::to_string(currentLimits.cpuSeconds), libraryPath, fileNames[next], std::to_string(faceSide) },
                 decoderEnvironment());
             if (!process) {
                 done[next] = DecoderOutcome {};
@@ -218,13 +221,13 @@ struct DecoderBatch::State {
             return false;
         // -1: someone else reaped it, so its report alone counts, which it sends whole only right before it exits.
         const bool endedCleanly = *status == -1 || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-        done[decoding.index] = outcomeOf(decoding, endedCleanly);
+        done[decoding.index] = outcomeOf(decoding, endedCleanly, faceSide);
         return true;
     }
 };
 
-DecoderBatch::DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames)
-    : state_(new State { libraryPath, fileNames, concurrencyFor(fileNames.size()), 0,
+DecoderBatch::DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames, int faceSide)
+    : state_(new State { libraryPath, fileNames, faceSide, concurrencyFor(fileNames.size()), 0,
           std::vector<std::optional<DecoderOutcome>>(fileNames.size()), {} })
 {
 }
@@ -252,9 +255,9 @@ DecoderOutcome DecoderBatch::take(size_t index)
     return outcome;
 }
 
-std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames)
+std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames, int faceSide)
 {
-    DecoderBatch batch(libraryPath, fileNames);
+    DecoderBatch batch(libraryPath, fileNames, faceSide);
     std::vector<DecoderOutcome> outcomes;
     for (size_t i = 0; i < fileNames.size(); ++i)
         outcomes.push_back(batch.take(i));

@@ -37,12 +37,13 @@ struct DecoderOutcome {
 const std::string& decoderProgram();
 
 // One decoder per file, as many at once as the processors and the memory
-// allow, started in the order of the names. A decoder that can't be
-// started, crashes, runs past its limits or reports nonsense gives an
-// outcome without an image.
+// allow, started in the order of the names. With a face side each image is
+// the picture scaled to side x side, else the picture as it is. A decoder
+// that can't be started, crashes, runs past its limits or reports nonsense
+// gives an outcome without an image.
 class DecoderBatch {
 public:
-    DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames);
+    DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames, int faceSide = 0);
     ~DecoderBatch(); // decoders still running are killed and reaped
     DecoderBatch(const DecoderBatch&) = delete;
     DecoderBatch& operator=(const DecoderBatch&) = delete;
@@ -57,6 +58,6 @@ private:
 };
 
 // Every outcome, in the order of the names.
-std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames);
+std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const std::vector<std::string>& fileNames, int faceSide = 0);
 
 } // namespace vextora

@@ -15,8 +15,8 @@
 namespace vextora::decoder {
 
 // argv: decoder, parent pid, address-space limit in bytes, CPU-time limit in
-// seconds, library path, file name.
-inline constexpr int kArgumentCount = 6;
+// seconds, library path, file name, face side (0: the picture as it is).
+inline constexpr int kArgumentCount = 7;
 inline constexpr int kPixelFd = 3;
 
 inline constexpr char kReached = 'U';

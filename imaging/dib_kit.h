@@ -22,6 +22,12 @@ void flipDibRows(DibImage* image);
 // The mode is always 1 and changes nothing.
 DibImage* stretchDibImage(DibImage* image, int width, int height, int mode = 1);
 
+// stretchDibImage's stretch onto the whole of `target`, from a 24-bit
+// picture of sourceWidth x sourceHeight pixels that lies elsewhere: its row y,
+// counted from the top, starts at topRow + y * rowStep, so a bottom-up bitmap
+// is read where it lies. Rows are read in order, each once.
+void stretchRowsOntoImage(DibImage* target, const uint8_t* topRow, ptrdiff_t rowStep, int sourceWidth, int sourceHeight);
+
 // A new image turned by 90 (clockwise), 180 or 270 degrees; source unchanged.
 DibImage* rotateDibQuarter(const DibImage* image, int angle, int unused = 0);
 

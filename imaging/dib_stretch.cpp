@@ -16,6 +16,14 @@ namespace vextora {
 
 namespace {
 
+// The source's rows, top row first, wherever they lie: an image's rows go
+// down in memory, a bottom-up bitmap's go up.
+struct SourceRows {
+    const uint8_t* top;
+    ptrdiff_t step;
+    const uint8_t* row(int y) const { return top + y * step; }
+};
+
 // Source pixels [begin, end) covered by one target pixel.
 struct Cover {
     int begin;
@@ -65,13 +73,13 @@ inline uint8_t roundedMean(uint64_t sum, double offset, double inverse)
 // Sums each byte of the rows [rows.begin, rows.end), from byte `offset` on,
 // into sums[0 .. length). The sum type is the narrowest that can't overflow.
 template<typename Sum>
-void sumRows(const DibBitmap& source, Cover rows, size_t offset, size_t length, Sum* sums)
+void sumRows(const SourceRows& source, Cover rows, size_t offset, size_t length, Sum* sums)
 {
-    const uint8_t* row = dibRow(source, rows.begin) + offset;
+    const uint8_t* row = source.row(rows.begin) + offset;
     for (size_t k = 0; k < length; ++k)
         sums[k] = row[k];
     for (int y = rows.begin + 1; y < rows.end; ++y) {
-        row = dibRow(source, y) + offset;
+        row = source.row(y) + offset;
         for (size_t k = 0; k < length; ++k)
             sums[k] = static_cast<Sum>(sums[k] + row[k]);
     }
@@ -104,7 +112,7 @@ void averageColumns(const Sum* sums, int firstColumn, int rowCount, const std::v
 }
 
 // `target` addresses the target pixel of the first cover of both axes.
-void stretchCovered(uint8_t* target, ptrdiff_t targetLine, const DibBitmap& source,
+void stretchCovered(uint8_t* target, ptrdiff_t targetLine, const SourceRows& source,
     const std::vector<Cover>& columns, const std::vector<Cover>& rows)
 {
     const int firstColumn = columns.front().begin;
@@ -130,7 +138,7 @@ void stretchCovered(uint8_t* target, ptrdiff_t targetLine, const DibBitmap& sour
         if (r > 0 && block == rows[r - 1]) {
             std::memcpy(target, target - targetLine, targetBytes);
         } else if (rowCount == 1) {
-            averageColumns(dibRow(source, block.begin) + offset, firstColumn, 1, columns, columnInverses, target);
+            averageColumns(source.row(block.begin) + offset, firstColumn, 1, columns, columnInverses, target);
         } else if (!sums16.empty()) {
             sumRows(source, block, offset, length, sums16.data());
             averageColumns(sums16.data(), firstColumn, rowCount, columns, columnInverses, target);
@@ -165,15 +173,23 @@ void stretchBitmapRect(DibBitmap* target, int x, int y, int width, int height,
         return;
     uint8_t* first = dibRow(*target, static_cast<int>(y + rows.first)) + 3 * (x + columns.first);
     if (target->bits != source->bits) {
-        stretchCovered(first, target->bytesPerLine, *source, columns.covers, rows.covers);
+        stretchCovered(first, target->bytesPerLine, { source->bits, source->bytesPerLine }, columns.covers, rows.covers);
         return;
     }
     // A bitmap stretched onto itself is read from a copy, so no pixel is
     // read after it has been written.
     const size_t bytes = static_cast<size_t>(source->height) * static_cast<size_t>(source->bytesPerLine);
     std::vector<uint8_t> copy(source->bits, source->bits + bytes);
-    const DibBitmap original { copy.data(), source->width, source->height, source->bytesPerLine };
-    stretchCovered(first, target->bytesPerLine, original, columns.covers, rows.covers);
+    stretchCovered(first, target->bytesPerLine, { copy.data(), source->bytesPerLine }, columns.covers, rows.covers);
+}
+
+void stretchRowsOntoImage(DibImage* target, const uint8_t* topRow, ptrdiff_t rowStep, int sourceWidth, int sourceHeight)
+{
+    if (sourceWidth < 1 || sourceHeight < 1)
+        return;
+    AxisCovers columns = coverAxis(0, target->width, target->width, 0, sourceWidth, sourceWidth);
+    AxisCovers rows = coverAxis(0, target->height, target->height, 0, sourceHeight, sourceHeight);
+    stretchCovered(target->bits, target->bytesPerLine, { topRow, rowStep }, columns.covers, rows.covers);
 }
 
 DibImage* stretchDibImage(DibImage* image, int width, int height, int)

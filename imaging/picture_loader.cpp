@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <utility>
 
 namespace vextora {
 
@@ -78,16 +79,28 @@ void registerPictureLoader(const std::string& libraryName)
     library = Library { libraryName, nullptr, {} };
 }
 
-std::vector<DibImage*> loadImageFiles(const std::vector<std::string>& fileNames)
+PictureLoads::PictureLoads(const std::vector<std::string>& fileNames, int faceSide)
+    : finished_(fileNames.size(), nullptr)
 {
     if (fileNames.empty())
-        return {};
+        return;
     const std::string libraryPath = openedLibraryPath();
     requireDecoder();
-    std::vector<DecoderOutcome> outcomes = runDecoders(libraryPath, fileNames);
-    // In the order of the names, as one load after another would have bound them.
-    std::vector<DibImage*> images;
-    for (DecoderOutcome& outcome : outcomes) {
+    batch_ = std::make_unique<DecoderBatch>(libraryPath, fileNames, faceSide);
+}
+
+PictureLoads::~PictureLoads()
+{
+    for (DibImage* image : finished_) {
+        if (image)
+            freeDibImage(image);
+    }
+}
+
+DibImage* PictureLoads::take(size_t index)
+{
+    for (; bound_ <= index; ++bound_) {
+        DecoderOutcome outcome = batch_->take(bound_);
         for (Function function : outcome.reached)
             bind(function);
         if (outcome.missing) {
@@ -96,8 +109,17 @@ std::vector<DibImage*> loadImageFiles(const std::vector<std::string>& fileNames)
                 freeDibImage(outcome.image);
             outcome.image = nullptr;
         }
-        images.push_back(outcome.image);
+        finished_[bound_] = outcome.image;
     }
+    return std::exchange(finished_[index], nullptr);
+}
+
+std::vector<DibImage*> loadImageFiles(const std::vector<std::string>& fileNames)
+{
+    PictureLoads loads(fileNames);
+    std::vector<DibImage*> images;
+    for (size_t i = 0; i < fileNames.size(); ++i)
+        images.push_back(loads.take(i));
     return images;
 }
 

@@ -1,5 +1,5 @@
 // The picture decoder: one picture file in, its 24-bit pixels out through the
-// memfd the program handed over. It runs the loader's algorithm on the
+// memfd the program handed over, as they are or scaled to a face. It runs the loader's algorithm on the
 // picture library inside the sandbox, telling the program each library
 // function it reaches, so that the program binds the same ones in its own
 // process. A crash, a hang or a failed allocation here costs only this
@@ -8,6 +8,7 @@
 #include "imaging/decoder/sandbox.h"
 #include "imaging/decoder_protocol.h"
 #include "imaging/dib_conversion.h"
+#include "imaging/dib_kit.h"
 #include "imaging/picture_limits.h"
 
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -149,13 +151,61 @@ private:
     _exit(0);
 }
 
-[[noreturn]] void handOverOwnBmp(const std::string& fileName)
+uint32_t readU32(const uint8_t* bytes) { return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24); }
+
+struct PlainRows {
+    const uint8_t* top;
+    ptrdiff_t step;
+};
+
+// The library's pixels where they already are what the conversion would
+// make of them: 24-bit rows without compression, of the picture's size.
+std::optional<PlainRows> plainRows(const PackedDib& picture, unsigned width, unsigned height)
+{
+    if (picture.sampleType != DibSampleType::Standard || picture.info.size() < 40 || readU32(picture.info.data()) < 40)
+        return std::nullopt;
+    const uint8_t* info = picture.info.data();
+    const auto storedWidth = int32_t(readU32(info + 4)), storedHeight = int32_t(readU32(info + 8)); // biWidth, biHeight
+    const int bitCount = info[14] | info[15] << 8;                                                   // biBitCount
+    const uint32_t compression = readU32(info + 16);                                                // biCompression
+    const auto stride = ptrdiff_t(dibBytesPerLine(int(width)));
+    if (bitCount != 24 || compression != 0 || storedWidth != int64_t(width)
+        || (storedHeight != int64_t(height) && storedHeight != -int64_t(height))
+        || picture.bits.size() / size_t(stride) < height)
+        return std::nullopt;
+    if (storedHeight < 0)
+        return PlainRows { picture.bits.data(), stride };
+    return PlainRows { picture.bits.data() + (ptrdiff_t(height) - 1) * stride, -stride };
+}
+
+// The face, scaled from the library's own pixels where they can be read in
+// place, else from the picture converted whole as the program would get it.
+bool scaleToFace(const PackedDib& picture, unsigned width, unsigned height, DibImage& face)
+{
+    if (std::optional<PlainRows> rows = plainRows(picture, width, height)) {
+        stretchRowsOntoImage(&face, rows->top, rows->step, int(width), int(height));
+        return true;
+    }
+    DibImage* whole = allocDibImage(int(width), int(height));
+    if (!whole)
+        return false;
+    // Whatever the conversion can't read stays black, as a refused transfer would leave it.
+    convertDibPixels(picture, whole);
+    stretchRowsOntoImage(&face, whole->bits, whole->bytesPerLine, whole->width, whole->height);
+    freeDibImage(whole);
+    return true;
+}
+
+[[noreturn]] void handOverOwnBmp(const std::string& fileName, unsigned faceSide)
 {
     DibImage* decoded = readBmpFile(fileName);
     PixelOutput output;
-    if (!decoded || !output.open(unsigned(decoded->width), unsigned(decoded->height)))
+    if (!decoded || !output.open(faceSide ? faceSide : unsigned(decoded->width), faceSide ? faceSide : unsigned(decoded->height)))
         handOverNothing();
-    std::memcpy(output.image().bits, decoded->bits, decoded->bytesTotal);
+    if (faceSide)
+        stretchRowsOntoImage(&output.image(), decoded->bits, decoded->bytesPerLine, decoded->width, decoded->height);
+    else
+        std::memcpy(output.image().bits, decoded->bits, decoded->bytesTotal);
     output.handOver();
 }
 
@@ -185,7 +235,7 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
     return probe;
 }
 
-[[noreturn]] void decode(PictureLibrary& library, const std::string& fileName)
+[[noreturn]] void decode(PictureLibrary& library, const std::string& fileName, unsigned faceSide)
 {
     const char* name = fileName.c_str();
     int format = library.reach<int(const char*, int)>(Function::GetFileType)(name, 0);
@@ -214,7 +264,7 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
     FiBitmap* bitmap = library.reach<FiBitmap*(int, const char*, int)>(Function::Load)(format, name, flags);
     if (!bitmap) { // the library refuses V4 and V5 headers and some sound RLE files
         if (bmpContents)
-            handOverOwnBmp(fileName);
+            handOverOwnBmp(fileName, faceSide);
         handOverNothing();
     }
     auto unload = [&] { library.reach<void(FiBitmap*)>(Function::Unload)(bitmap); };
@@ -225,14 +275,19 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
     unsigned width = library.reach<unsigned(FiBitmap*)>(Function::GetWidth)(bitmap);
     unsigned height = library.reach<unsigned(FiBitmap*)>(Function::GetHeight)(bitmap);
     PixelOutput output;
-    if (!output.open(width, height)) {
+    if (!imageCanBeMade(width, height) || !output.open(faceSide ? faceSide : width, faceSide ? faceSide : height)) {
         unload();
         handOverNothing();
     }
     const uint8_t* bits = library.reach<uint8_t*(FiBitmap*)>(Function::GetBits)(bitmap);
     const void* info = library.reach<const void*(FiBitmap*)>(Function::GetInfo)(bitmap);
-    // Whatever the conversion can't read stays black, as a refused transfer would leave it.
-    convertDibPixels(packedDibInMemory(info, bits, sampleType), &output.image());
+    const PackedDib picture = packedDibInMemory(info, bits, sampleType);
+    if (!faceSide)
+        convertDibPixels(picture, &output.image()); // what it can't read stays black, as a refused transfer would leave it
+    else if (!scaleToFace(picture, width, height, output.image())) {
+        unload();
+        handOverNothing();
+    }
     unload();
     output.handOver();
 }
@@ -250,5 +305,5 @@ int main(int argc, char** argv)
     if (!handle)
         handOverNothing();
     PictureLibrary library(handle);
-    decode(library, argv[5]);
+    decode(library, argv[5], unsigned(std::strtoul(argv[6], nullptr, 10)));
 }
