@@ -3,6 +3,7 @@
 #include "imaging/decoder_process.h"
 #include "imaging/decoder_test_hooks.h"
 #include "imaging/picture_limits.h"
+#include "imaging/pixel_rows.h"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -65,13 +66,7 @@ char** decoderEnvironment()
     return pointers.data();
 }
 
-uint32_t readU32(const char* bytes)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | uint8_t(bytes[i]);
-    return value;
-}
+uint32_t readU32(const char* bytes) { return readLe32(reinterpret_cast<const uint8_t*>(bytes)); }
 
 // The pixels as the decoder left them in the memfd, read straight into a new
 // image; a face must have the side it was asked for.

@@ -10,16 +10,17 @@
 #include "imaging/dib_conversion.h"
 #include "imaging/dib_kit.h"
 #include "imaging/picture_limits.h"
+#include "imaging/pixel_rows.h"
 
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
-#include <optional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace vextora;
@@ -151,8 +152,6 @@ private:
     _exit(0);
 }
 
-uint32_t readU32(const uint8_t* bytes) { return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24); }
-
 struct PlainRows {
     const uint8_t* top;
     ptrdiff_t step;
@@ -162,14 +161,14 @@ struct PlainRows {
 // make of them: 24-bit rows without compression, of the picture's size.
 std::optional<PlainRows> plainRows(const PackedDib& picture, unsigned width, unsigned height)
 {
-    if (picture.sampleType != DibSampleType::Standard || picture.info.size() < 40 || readU32(picture.info.data()) < 40)
+    if (picture.sampleType != DibSampleType::Standard || picture.info.size() < 40 || readLe32(picture.info.data()) < 40)
         return std::nullopt;
     const uint8_t* info = picture.info.data();
-    const auto storedWidth = int32_t(readU32(info + 4)), storedHeight = int32_t(readU32(info + 8)); // biWidth, biHeight
-    const int bitCount = info[14] | info[15] << 8;                                                   // biBitCount
-    const uint32_t compression = readU32(info + 16);                                                // biCompression
+    const auto storedWidth = int32_t(readLe32(info + 4)), storedHeight = int32_t(readLe32(info + 8)); // biWidth, biHeight
+    const int bitCount = readLe16(info + 14);                                                          // biBitCount
+    const uint32_t compression = readLe32(info + 16);                                                 // biCompression
     const auto stride = ptrdiff_t(dibBytesPerLine(int(width)));
-    if (bitCount != 24 || compression != 0 || storedWidth != int64_t(width)
+    if (bitCount != 24 || compression != kBiRgb || storedWidth != int64_t(width)
         || (storedHeight != int64_t(height) && storedHeight != -int64_t(height))
         || picture.bits.size() / size_t(stride) < height)
         return std::nullopt;
