@@ -128,6 +128,36 @@ private:
     ControlId owner_;
 };
 
+// A BITMAP frame keeps nothing of what was drawn on it when the platform
+// repaints it: the part repainted shows its background until a Paint handler
+// draws again. Frames whose page is shown are repainted whole.
+void repaintPageFrames(ControlId tab)
+{
+    for (auto& [id, control] : toolkitState().controls) {
+        if (control.kind == ControlKind::Bitmap && control.page == tab)
+            forgetDrawing(id, { 0, 0, control.width, control.height });
+    }
+}
+
+// `area` in the window's client coordinates.
+void repaintWindowFrames(ControlId window, RectBounds area)
+{
+    for (auto& [id, control] : toolkitState().controls) {
+        if (control.kind != ControlKind::Bitmap || !isVisible(&control))
+            continue;
+        // The frame's corner in the window: each parent adds its own; a
+        // control on a page is measured from the tab control's corner.
+        int x = 0, y = 0;
+        const Control* at = &control;
+        for (; at && at->kind != ControlKind::Window; at = findControl(at->parent)) {
+            x += at->x;
+            y += at->y;
+        }
+        if (at && at->id == window)
+            forgetDrawing(id, { area.left - x, area.top - y, area.right - x, area.bottom - y });
+    }
+}
+
 void setChecked(Control& control, bool checked)
 {
     if (control.checked == checked)
@@ -324,6 +354,7 @@ void setFocus(ControlId id)
         if (tabControl && tabControl->selectedTab != id) {
             tabControl->selectedTab = id;
             currentBackend().selectedTabChanged(tabControl->id);
+            repaintPageFrames(id);
         }
     }
     currentBackend().focusChanged(id);
@@ -399,6 +430,7 @@ bool userClicked(ControlId id)
             return true;
         tabControl->selectedTab = id;
         currentBackend().selectedTabChanged(tabControl->id);
+        repaintPageFrames(id);
         dispatch(id, EventId::Click, {});
         return true;
     }
@@ -417,6 +449,7 @@ void userEditedText(ControlId id, const std::string& text)
 
 void paintRequested(ControlId id, RectBounds area)
 {
+    repaintWindowFrames(id, area);
     dispatch(id, EventId::Paint, { area.left, area.top, area.right, area.bottom });
 }
 

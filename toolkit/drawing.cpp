@@ -77,6 +77,21 @@ void surfaceChanged(ControlId id, RectBounds area)
         currentBackend().surfaceDrawn(id, area);
 }
 
+void forgetDrawing(ControlId id, RectBounds area)
+{
+    Control* control = findControl(id);
+    if (!control || !control->surface.owned)
+        return;
+    Surface& surface = control->surface;
+    const DibImage& pixels = *surface.owned;
+    const RectBounds part = drawRectangle(Canvas { pixels.handle }, area.left, area.top, area.right, area.bottom, true, kBackground);
+    if (isEmpty(part))
+        return;
+    for (int y = part.top; y < part.bottom; ++y)
+        std::fill_n(surface.drawn.begin() + ptrdiff_t(y) * pixels.width + part.left, part.right - part.left, 0);
+    surfaceChanged(id, part);
+}
+
 void setBackColor(ControlId id, ColorValue colour)
 {
     if (Surface* surface = drawingSurface(id))

@@ -82,6 +82,10 @@ Canvas canvasOf(Surface& surface);
 // Tells the backend, for controls whose pixels it mirrors.
 void surfaceChanged(ControlId id, RectBounds area);
 
+// The platform repainted `area` of the control (its own coordinates): what
+// was drawn there is gone and its background shows.
+void forgetDrawing(ControlId id, RectBounds area);
+
 // A toolkit warning box with its three choices; Quit ends the program with 1.
 void toolkitWarning(const std::string& text);
 

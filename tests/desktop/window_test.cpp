@@ -95,7 +95,58 @@ TEST_F(MiniWindow, AllEightTabLabelsShowAtOnceWithinTheTabControl)
     }
 }
 
-TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneAndKeepsThemWhenUncovered)
+// A picture drawn on the "front image" view, and what the screen shows there.
+class DrawnView {
+public:
+    DrawnView(ControlId view, Point corner)
+        : picture_(patternImage(7, 5))
+        , view_(view)
+        , corner_(corner)
+    {
+    }
+
+    void draw() const { blitDibToControl(view_, picture_.get(), 3, 2, 0, 0, 500, 500); }
+    const DibImage& picture() const { return *picture_; }
+
+    bool showsPicture() const
+    {
+        ScreenShot shot(corner_.x - 1, corner_.y - 1, 9, 7);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                if (!(shot.at(corner_.x + x, corner_.y + y) == patternAt(*picture_, x, y)))
+                    return false;
+            }
+        }
+        // Around it, the view shows no colour of the picture's.
+        return !(shot.at(corner_.x + 7, corner_.y) == patternAt(*picture_, 6, 0)) && !(shot.at(corner_.x - 1, corner_.y) == patternAt(*picture_, 0, 0));
+    }
+
+    // Where the picture was, the view's background: what it shows where
+    // nothing was ever drawn.
+    bool showsBackground(Point undrawn) const
+    {
+        const BgrColor background = screenPixel(undrawn.x, undrawn.y);
+        ScreenShot shot(corner_.x, corner_.y, 7, 5);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                if (!(shot.at(corner_.x + x, corner_.y + y) == background))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    ImagePtr picture_;
+    ControlId view_;
+    Point corner_;
+};
+
+const DrawnView* gRedrawn = nullptr;
+
+void redrawOnPaint(const EventHandlerArgs&) { gRedrawn->draw(); }
+
+TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneUntilThePlatformRepaintsIt)
 {
     logEvents();
     setFocus(tabs[1]);
@@ -103,30 +154,20 @@ TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneAndKeepsThemWhenUncovered)
     // The tab switch repaints the window itself; on a busy machine that
     // Paint can come late, so let it come before counting.
     pumpFor(500);
-    ImagePtr picture = patternImage(7, 5);
+    const Point corner = onScreen(view, 3, 2);
+    const Point undrawn = onScreen(view, 300, 300);
+    DrawnView drawn(view, corner);
     size_t paintsBefore = paints().size();
-    blitDibToControl(view, picture.get(), 3, 2, 0, 0, 500, 500);
-    Point corner = onScreen(view, 3, 2);
-    auto showsPicture = [&] {
-        ScreenShot shot(corner.x - 1, corner.y - 1, 9, 7);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 7; ++x) {
-                if (!(shot.at(corner.x + x, corner.y + y) == patternAt(*picture, x, y)))
-                    return false;
-            }
-        }
-        // Around it, the view shows no colour of the picture's.
-        return !(shot.at(corner.x + 7, corner.y) == patternAt(*picture, 6, 0)) && !(shot.at(corner.x - 1, corner.y) == patternAt(*picture, 0, 0));
-    };
-    ASSERT_TRUE(pumpUntil(showsPicture));
+    drawn.draw();
+    ASSERT_TRUE(pumpUntil([&] { return drawn.showsPicture(); }));
     pumpFor(200);
     EXPECT_EQ(paints().size(), paintsBefore) << "our own drawing raised the window's Paint";
 
+    // Uncovering is the platform repainting the window: Paint, over that area,
+    // and the frame there starts from its background.
     GtkWidget* cover = coverWindowAt(corner.x - 20, corner.y - 20, 60, 60);
-    ASSERT_TRUE(pumpUntil([&] { return !showsPicture(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !drawn.showsPicture(); }));
     gtk_widget_destroy(cover);
-    EXPECT_TRUE(pumpUntil(showsPicture));
-    // Uncovering is the platform repainting the window: Paint, over that area.
     ASSERT_TRUE(pumpUntil([&] { return paints().size() > paintsBefore; }));
     const std::vector<int> area = paints().back().parameters;
     ASSERT_EQ(area.size(), 4u);
@@ -135,6 +176,38 @@ TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneAndKeepsThemWhenUncovered)
     EXPECT_LE(area[1], corner.y - 20 - client.y);
     EXPECT_GE(area[2], corner.x + 40 - client.x);
     EXPECT_GE(area[3], corner.y + 40 - client.y);
+    EXPECT_TRUE(pumpUntil([&] { return drawn.showsBackground(undrawn); }));
+
+    // A page shown again is repainted whole.
+    drawn.draw();
+    ASSERT_TRUE(pumpUntil([&] { return drawn.showsPicture(); }));
+    setFocus(tabs[0]);
+    setFocus(tabs[1]);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(desktop::nativeWidget(view)); }));
+    EXPECT_TRUE(pumpUntil([&] { return drawn.showsBackground(undrawn); }));
+}
+
+TEST_F(MiniWindow, APaintHandlerDrawsOverTheRepaintedFrameAndItStays)
+{
+    setFocus(tabs[1]);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(desktop::nativeWidget(view)); }));
+    const Point corner = onScreen(view, 3, 2);
+    DrawnView drawn(view, corner);
+    gRedrawn = &drawn;
+    attachEventHandlers(window, EventId::Paint, redrawOnPaint);
+    logEvents();
+    drawn.draw();
+    ASSERT_TRUE(pumpUntil([&] { return drawn.showsPicture(); }));
+    const size_t paintsBefore = paints().size();
+    GtkWidget* cover = coverWindowAt(corner.x - 20, corner.y - 20, 60, 60);
+    ASSERT_TRUE(pumpUntil([&] { return !drawn.showsPicture(); }));
+    gtk_widget_destroy(cover);
+    ASSERT_TRUE(pumpUntil([&] { return paints().size() > paintsBefore; }));
+    // The frame forgot before the handlers ran, not after.
+    EXPECT_TRUE(pumpUntil([&] { return drawn.showsPicture(); }));
+    pumpFor(200);
+    EXPECT_TRUE(drawn.showsPicture());
+    gRedrawn = nullptr;
 }
 
 TEST_F(MiniWindow, SwatchesOnAGroupBoxAndThePictureOnATabPageLieWhereTheyAreDrawn)

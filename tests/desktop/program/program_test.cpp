@@ -298,9 +298,12 @@ struct Expected {
     std::string bmp;
 };
 
-Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenSize screen)
+// Runs the program on the headless toolkit in `folder`, with `picture` as the
+// start-up dialog's answer, `session` as what the user does and `answers`
+// for the message boxes.
+void runHeadless(const fs::path& folder, const std::string& picture, ScreenSize screen, const std::function<void()>& session,
+    const std::vector<int>& answers = {})
 {
-    Expected expected;
     headless::reset();
     headless::setScreen(screen);
     app = AppState {};
@@ -311,18 +314,26 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
     fs::path home = fs::current_path();
     fs::current_path(folder);
     headless::answerOpenDialog(picture);
-    headless::answerMessageBox(kIdYes);
-    headless::setUserSession([&] {
+    for (int answer : answers)
+        headless::answerMessageBox(answer);
+    headless::setUserSession(session);
+    std::optional<int> code = headless::runProgram(build_main_window);
+    fs::current_path(home);
+    EXPECT_EQ(code, 0);
+}
+
+Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenSize screen)
+{
+    Expected expected;
+    runHeadless(folder, picture, screen, [&] {
         headless::click(window_controls.tab_items[3]);
         expected.leftView = PixelSnapshot::of(surfacePixels(window_controls.face_views[2]));
         expected.leftPieceWidth = app.left_side_piece->width;
         expected.leftPieceHeight = app.left_side_piece->height;
         headless::click(window_controls.tab_items[0]);
         headless::click(cube_controls.preview_button);
-    });
-    std::optional<int> code = headless::runProgram(build_main_window);
-    fs::current_path(home);
-    EXPECT_EQ(code, 0);
+    },
+        { kIdYes });
     for (const headless::WindowRecord& window : headless::recording().windows) {
         if (window.caption == "Vextora!")
             expected.preview = window.lastPixels;
@@ -489,6 +500,90 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     EXPECT_EQ(*code, 0);
 }
 
+
+TEST_F(RealProgram, AFaceViewAfterAQualityChangeShowsOnlyTheCurrentPiece)
+{
+    const ScreenSize screen = displaySize();
+    // "top image" at 500, back to "Global Options", 254, "top image" again:
+    // the two halves of the top picture at 254, as the headless run made them.
+    PixelSnapshot upper, lower;
+    runHeadless(artefacts / "reference", picture.string(), screen, [&] {
+        headless::click(cube_controls.quality_radios[5]);
+        headless::click(window_controls.tab_items[6]);
+        headless::click(window_controls.tab_items[0]);
+        headless::click(cube_controls.quality_radios[2]);
+        upper = PixelSnapshot::of(app.bottom_flap);
+        lower = PixelSnapshot::of(app.top_flap);
+    });
+    ASSERT_EQ(upper.width, 255); // the face and the black column beyond it
+    // Each half drawn unscaled into 501 x 251 pixels, the upper at the top, the lower from row 250.
+    auto expectedAt = [&](int x, int y) -> std::optional<BgrColor> {
+        if (y >= 250 && y < 250 + std::min(lower.height, 251) && x < std::min(lower.width, 501))
+            return lower.at(x, y - 250);
+        if (y < std::min(upper.height, 251) && x < std::min(upper.width, 501))
+            return upper.at(x, y);
+        return std::nullopt;
+    };
+
+    Program program(artefacts / "work", artefacts / "quality.log");
+    ASSERT_TRUE(program.started());
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    const Geometry window = geometryOf(main);
+    const int viewX = window.x + 5 + 25;
+    const int viewY = window.y + 2 + 72;
+    // Never drawn at any quality: the pieces reach 501 columns at most.
+    const int backgroundX = viewX + 540, backgroundY = viewY + 20;
+    // A radio button keeps the keys for itself: then the chosen tab, "Global
+    // Options" (the first), takes them again and raises nothing.
+    auto clickQuality = [&](int k) {
+        clickAt(window.x + 5 + 5 + 8 + 6, window.y + 2 + 220 + 16 * k + 7);
+        clickAt(window.x + 5 + 30, window.y + 2 + 8);
+    };
+    auto pages = [&](const char* keys) {
+        for (int i = 0; i < 6; ++i)
+            key(keys);
+    };
+    // Beyond the halves at 254, and on "Global Options" a place with no control.
+    auto shows500Picture = [&] {
+        Screen shot(artefacts);
+        return !(shot.at(viewX + 480, viewY + 300) == shot.at(backgroundX, backgroundY));
+    };
+
+    ASSERT_TRUE(focus(main));
+    clickQuality(6);
+    pages("ctrl+Page_Down");
+    ASSERT_TRUE(waitFor(shows500Picture, 20000)) << "no 500-pixel picture on \"top image\"";
+    pages("ctrl+Page_Up");
+    ASSERT_TRUE(waitFor([&] { return !shows500Picture(); }, 20000)) << "not back on \"Global Options\"";
+    clickQuality(3);
+    pages("ctrl+Page_Down");
+
+    // The halves at 254; everywhere else the frame's background.
+    std::string mismatch;
+    bool shown = waitFor([&] {
+        Screen shot(artefacts);
+        const BgrColor background = shot.at(backgroundX, backgroundY);
+        // The view's rows below 490 lie beyond it, its last 6 columns under the
+        // tab control's border or beyond it.
+        for (int y = 0; y < 490; ++y) {
+            for (int x = 0; x < 564; ++x) {
+                const std::optional<BgrColor> piece = expectedAt(x, y);
+                if (!(shot.at(viewX + x, viewY + y) == piece.value_or(background))) {
+                    mismatch = "(" + std::to_string(x) + ", " + std::to_string(y) + (piece ? ") of a half" : ") of the background");
+                    return false;
+                }
+            }
+        }
+        return true;
+    },
+        20000);
+    run({ "import", "-window", main, (artefacts / "top-image-after-quality.png").string() });
+    EXPECT_TRUE(shown) << "the view differs at " << mismatch;
+
+    askToClose(main);
+    EXPECT_EQ(program.waitForExit(30000), 0);
+}
 
 TEST_F(RealProgram, EveryCaptionReadsInFullInItsBox)
 {
