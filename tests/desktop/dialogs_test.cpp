@@ -7,6 +7,7 @@
 #include "toolkit/desktop/native_widgets.h"
 #include "toolkit/desktop/printing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #define G_SETTINGS_ENABLE_BACKEND
@@ -428,12 +429,13 @@ TEST(FatalError, TheBoxStaysUntilAnsweredThenTheCleanUpRunsAndTheExitCodeIsOne)
     EXPECT_EQ(said, "cleaned up\n");
 }
 
-TEST(Shell, TheEditorGetsThePathAsOneArgumentAndIsNotWaitedFor)
+TEST(Shell, TheEditorGetsThePathAsOneArgumentInTheStartEnvironmentAndIsNotWaitedFor)
 {
     fs::path directory = scratchDirectory();
     fs::path record = directory / "arguments";
     fs::path fake = directory / "xdg-open";
     std::ofstream(fake) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << ".part'\n"
+                        << "env > '" << record.string() << ".env'\n"
                         << "mv '" << record.string() << ".part' '" << record.string() << "'\nsleep 1\n";
     fs::permissions(fake, fs::perms::owner_all);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -454,6 +456,23 @@ TEST(Shell, TheEditorGetsThePathAsOneArgumentAndIsNotWaitedFor)
         EXPECT_EQ(readFile(record), c.received + "\n");
     }
     setenv("PATH", oldPath.c_str(), 1);
+
+    // As the test's main started the program (tests/desktop/main.cpp), not
+    // as the program set them for itself.
+    std::istringstream environment(readFile(record.string() + ".env"));
+    std::vector<std::string> variables;
+    for (std::string line; std::getline(environment, line);)
+        variables.push_back(line);
+    auto has = [&](const std::string& variable) { return std::find(variables.begin(), variables.end(), variable) != variables.end(); };
+    auto named = [&](const std::string& name) {
+        return std::any_of(variables.begin(), variables.end(), [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+    };
+    EXPECT_TRUE(has("GDK_SCALE=2"));
+    EXPECT_FALSE(named("GSETTINGS_BACKEND"));
+    EXPECT_FALSE(named("GDK_BACKEND"));
+    EXPECT_TRUE(has("PATH=" + directory.string() + ":" + oldPath)); // the rest as the program has it
+    EXPECT_STREQ(std::getenv("GSETTINGS_BACKEND"), "memory"); // the program's own stay
+
     // The editor still runs, yet it is no child of ours to wait for or leave behind.
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);

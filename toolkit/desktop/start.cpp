@@ -1,6 +1,7 @@
 #include "toolkit/desktop/desktop_backend.h"
 #include "toolkit/desktop/backend_instance.h"
 #include "toolkit/desktop/screen.h"
+#include "toolkit/desktop/shell.h"
 #include "toolkit/desktop/top_level_windows.h"
 
 #include <wx/wx.h>
@@ -64,6 +65,8 @@ void loadCompactTheme()
 
 bool startDesktopBackend(int& argc, char** argv)
 {
+    for (const char* name : { "GDK_BACKEND", "GDK_SCALE", "GSETTINGS_BACKEND" })
+        desktop::keepStartValue(name);
     // Positions are X11 pixels: centring and placing windows need X (also
     // through a Wayland session's X server), and one pixel must stay one pixel.
     if (std::getenv("DISPLAY") && !std::getenv("GDK_BACKEND"))
