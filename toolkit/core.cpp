@@ -261,8 +261,10 @@ ControlId createEx(ControlKind kind, const std::string& caption, ControlId paren
     }
     if (kind == ControlKind::Window) {
         ScreenSize screen = currentBackend().screenSize();
-        x = x == kCenter ? (screen.width - control.width) / 2 : x;
-        y = y == kCenter ? (screen.height - control.height) / 2 : y;
+        // Centred, but on a screen smaller than the window its top-left
+        // corner stays on the screen, with the title bar and the tabs.
+        x = x == kCenter ? std::max((screen.width - control.width) / 2, 0) : x;
+        y = y == kCenter ? std::max((screen.height - control.height) / 2, 0) : y;
     }
     control.x = x;
     control.y = y;

@@ -18,8 +18,13 @@ if(TARGET vextora_toolkit_desktop)
     # A 24-bit screen so that pixels read back are the pixels drawn; -n keeps
     # clear of the other X test's display numbers when ctest runs them at once.
     set(desktop_xvfb ${XVFB_RUN} -a -n 71 -s "-screen 0 1280x1024x24 -nolisten tcp")
-    add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop>)
+    add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop> --gtest_filter=-SmallScreen.*)
     set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
+    # A screen smaller than the main window.
+    set(small_xvfb ${XVFB_RUN} -a -n 81 -s "-screen 0 640x480x24 -nolisten tcp")
+    add_test(NAME desktop_small_screen COMMAND ${small_xvfb} $<TARGET_FILE:test_desktop> --gtest_filter=SmallScreen.*)
+    set_tests_properties(desktop_small_screen PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
 
     # The whole program, started as a user would start it, against the same

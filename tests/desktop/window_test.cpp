@@ -4,6 +4,7 @@
 
 #include "toolkit/desktop/native_widgets.h"
 #include "toolkit/toolkit_state.h"
+#include "toolkit/toolkit_test_hooks.h"
 
 namespace vextora::xtest {
 
@@ -53,6 +54,29 @@ TEST_F(MiniWindow, TheWindowIsCentredWithItsTitleAndSize)
     EXPECT_EQ(frame.height, 605);
     EXPECT_EQ(frame.x, (screen.width - 610) / 2);
     EXPECT_EQ(frame.y, (screen.height - 605) / 2);
+}
+
+// Run alone on a screen smaller than the window (tests/desktop/extra.cmake).
+TEST(SmallScreen, ACentredWindowTallerThanTheScreenKeepsItsCornerOnIt)
+{
+    const ScreenSize screen = measureControlSize(kScreen);
+    ASSERT_LT(screen.height, 605) << "run on a screen larger than the window";
+    ASSERT_GE(screen.width, 610);
+    const ControlId window = createEx(ControlKind::Window, "Vextora 2 cube maker", kNoControl, kCenter, kCenter, 610, 605, 0, 0);
+    applyWindowShowState(window, "normal");
+    GtkWindow* native = desktop::nativeWindow(window);
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(native)); }));
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(native)), &frame);
+    EXPECT_EQ(frame.x, (screen.width - 610) / 2); // still centred across
+    EXPECT_EQ(frame.y, 0);
+    const RectBounds placed = getRect(window);
+    EXPECT_EQ(placed.left, frame.x);
+    EXPECT_EQ(placed.top, 0);
+    destroy(window);
+    pumpFor(50);
+    resetToolkitState();
 }
 
 TEST_F(MiniWindow, ControlsStandWhereTheToolkitMeasuresThemOnEveryPage)
