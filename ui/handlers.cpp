@@ -44,6 +44,15 @@ void show_piece(ControlId view, const DibImage* piece, int x, int y, int x2, int
         blitDibToControl(view, piece, x, y, 0, 0, x2, y2);
 }
 
+// While a rebuild started here runs. Its message box keeps the main window's
+// Paint coming, and that Paint finds `changed` still set.
+bool rebuild_running = false;
+
+struct RebuildRunning {
+    RebuildRunning() { rebuild_running = true; }
+    ~RebuildRunning() { rebuild_running = false; }
+};
+
 } // namespace
 
 void repaint_wndmain(const EventHandlerArgs&)
@@ -71,8 +80,14 @@ void set_template_colors(const EventHandlerArgs& args)
 
 void repaint_imagetabs(const EventHandlerArgs& args)
 {
-    if (app.changed)
+    // A repaint inside a rebuild neither starts a second one (a second box
+    // for the same picture) nor shows the pieces half made.
+    if (rebuild_running)
+        return;
+    if (app.changed) {
+        const RebuildRunning running;
         rebuild_images();
+    }
     const ControlId id = args.id;
     app.current_tab = id;
 

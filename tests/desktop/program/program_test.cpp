@@ -228,6 +228,43 @@ void askToClose(const std::string& window)
     XCloseDisplay(display);
 }
 
+// A window of another client over a part of the screen, as a user's other
+// window would lie over ours for a moment.
+class Cover {
+public:
+    Cover(int x, int y, int width, int height)
+        : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        const int screen = DefaultScreen(display_);
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xFF00FF; // magenta: no colour of ours
+        window_ = XCreateWindow(display_, RootWindow(display_, screen), x, y, unsigned(width), unsigned(height), 0,
+            CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+    }
+
+    ~Cover()
+    {
+        if (!display_)
+            return;
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+
+    static constexpr BgrColor kColour { 255, 0, 255 };
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
 // What the whole screen shows.
 class Screen {
 public:
@@ -582,6 +619,64 @@ TEST_F(RealProgram, AFaceViewAfterAQualityChangeShowsOnlyTheCurrentPiece)
     EXPECT_TRUE(shown) << "the view differs at " << mismatch;
 
     askToClose(main);
+    EXPECT_EQ(program.waitForExit(30000), 0);
+}
+
+TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
+{
+    fs::path notPicture = artefacts / "not-a-picture.bmp";
+    std::ofstream(notPicture) << "only words, no picture";
+    Program program(artefacts / "work", artefacts / "error-box.log");
+    ASSERT_TRUE(program.started());
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    const Geometry window = geometryOf(main);
+    const int viewX = window.x + 5 + 25;
+    const int viewY = window.y + 2 + 72;
+
+    // "front image": its piece, red at the top left.
+    ASSERT_TRUE(focus(main));
+    key("ctrl+Page_Down");
+    const BgrColor red { 0, 0, 230 };
+    ASSERT_TRUE(waitFor([&] { return Screen(artefacts).at(viewX + 10, viewY + 10) == red; }, 20000));
+
+    // "select image", and the file that is no picture.
+    clickAt(window.x + 5 + 5 + 280, window.y + 2 + 27 + 11);
+    std::string open;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<std::string> found = visibleWindows("Open");
+        open = found.empty() ? "" : found.back();
+        return !open.empty();
+    },
+        30000));
+    ASSERT_TRUE(focus(open));
+    run({ "xdotool", "type", "--delay", "5", notPicture.string() });
+    ASSERT_TRUE(waitFor([&] {
+        if (!visibleWindows("Open").empty())
+            key("Return");
+        return !visibleWindows("Error").empty();
+    },
+        30000))
+        << "no error box";
+
+    // While the box is up, the platform repaints the main window: the view
+    // forgets its piece there, then the window's Paint runs.
+    {
+        Cover cover(viewX, viewY, 100, 100);
+        ASSERT_TRUE(waitFor([&] { return Screen(artefacts).at(viewX + 10, viewY + 10) == Cover::kColour; }, 20000));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        Screen shot(artefacts);
+        return shot.at(viewX + 10, viewY + 10) == shot.at(viewX + 540, viewY + 20);
+    },
+        20000))
+        << "no repaint";
+    run({ "import", "-window", "root", (artefacts / "error-box.png").string() });
+    EXPECT_EQ(visibleWindows("Error").size(), 1u);
+
+    // OK ends the program, as a front picture that can't be loaded does.
+    ASSERT_TRUE(focus(visibleWindows("Error").back()));
+    key("Return");
     EXPECT_EQ(program.waitForExit(30000), 0);
 }
 
