@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace vextora;
@@ -220,22 +225,80 @@ TEST(BmpWriter, ReplacesTheFileBehindALinkKeepingItsPermissions)
     freeDibImage(image);
 }
 
+// A pipe's reader end, opened before the writer comes, and a second writer
+// of ours that keeps the reader from seeing the end until `finishWriting`.
+struct PipeReader {
+    explicit PipeReader(const std::string& path)
+        : reader(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+        , heldOpen(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        fcntl(reader, F_SETFL, 0); // reads wait for bytes from here on
+    }
+    ~PipeReader()
+    {
+        finishWriting();
+        if (reader >= 0)
+            close(reader);
+    }
+    void finishWriting()
+    {
+        if (heldOpen >= 0)
+            close(std::exchange(heldOpen, -1));
+    }
+    // Up to `limit` bytes, until the last writer has gone.
+    std::vector<uint8_t> read(size_t limit = SIZE_MAX)
+    {
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        ssize_t got;
+        while (bytes.size() < limit && (got = ::read(reader, buffer, std::min(sizeof buffer, limit - bytes.size()))) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        return bytes;
+    }
+    int reader;
+    int heldOpen;
+};
+
 TEST(BmpWriter, WritesInPlaceIntoWhatIsNotARegularFile)
 {
-    DibImage* image = patternImage(7, 5);
+    // 300 x 300 is more than a pipe holds: the writer waits for the reader.
+    DibImage* image = patternImage(300, 300);
     ScratchDirectory directory;
-    ASSERT_EQ(writeDibBmp(image, directory.file("reference.bmp"), 0, 0, 6, 4), 0);
+    ASSERT_EQ(writeDibBmp(image, directory.file("reference.bmp"), 0, 0, 299, 299), 0);
     const std::string pipe = directory.file("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
+    PipeReader reader(pipe);
     std::vector<uint8_t> received;
-    std::thread reader([&] { received = readFileBytes(pipe); });
-    EXPECT_EQ(writeDibBmp(image, pipe, 0, 0, 6, 4), 0);
-    reader.join();
+    std::thread reading([&] { received = reader.read(); });
+    EXPECT_EQ(writeDibBmp(image, pipe, 0, 0, 299, 299), 0);
+    reader.finishWriting();
+    reading.join();
 
     EXPECT_EQ(received, readFileBytes(directory.file("reference.bmp")));
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string> { "pipe", "reference.bmp" }));
+    freeDibImage(image);
+}
+
+TEST(BmpWriter, APipeWhoseReaderLeavesGivesOneAndTheProgramGoesOn)
+{
+    DibImage* image = patternImage(300, 300);
+    ScratchDirectory directory;
+    const std::string pipe = directory.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    PipeReader reader(pipe);
+    std::thread leaving([&] {
+        reader.read(1000);
+        close(std::exchange(reader.reader, -1));
+    });
+    // Without SIGPIPE held back, the write after the reader has gone ends this process.
+    EXPECT_EQ(writeDibBmp(image, pipe, 0, 0, 299, 299), 1);
+    leaving.join();
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "the broken pipe's signal is left waiting";
     freeDibImage(image);
 }
 
@@ -280,4 +343,186 @@ TEST(BmpWriter, FullDiskGivesOneAndKeepsTheOldFile)
         EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string> { "reference.bmp", "target.bmp" }));
         freeDibImage(image);
     }
+}
+
+namespace {
+
+// What a name in the folder holds after an export.
+enum class Holds { OldBytes, NewBytes, LinkLoop, Pipe };
+
+// Makes the folder refuse new entries while existing files stay writable:
+// the immutable flag where the file system has it (which binds root too),
+// else no write permission. False when neither holds.
+bool lockFolder(const std::string& folder)
+{
+    int flags = 0;
+    bool immutable = false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    std::error_code ignored;
+    if (!immutable)
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, ignored);
+    const std::string probe = folder + "/probe";
+    const int made = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return true;
+    close(made);
+    unlink(probe.c_str());
+    return false;
+}
+
+void unlockFolder(const std::string& folder)
+{
+    int flags = 0;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0)
+        close(fd);
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, ignored);
+}
+
+std::vector<std::string> openDescriptors()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        names.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(BmpWriter, ExportTargets)
+{
+    // A full disk is the file size limit of the exporting process (600 bytes,
+    // less than the new file's 1254): with its signal ignored the write fails;
+    // left at its default, the signal kills the process half-way through.
+    enum class Disk { Roomy, Full, FullAndKilled };
+    constexpr rlim_t kFullAt = 600;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> setUp; // makes the folder's entries but for old.bmp
+        bool withOldFile; // old.bmp holds kOldContents
+        const char* target;
+        Disk disk;
+        int result; // -1: killed
+        std::vector<std::pair<std::string, Holds>> afterwards; // every name the folder then holds
+    };
+    auto nothing = [](const std::string&) {};
+    auto hardLink = [](const std::string& folder) { fs::create_hard_link(folder + "/old.bmp", folder + "/other.bmp"); };
+    auto loop = [](const std::string& folder) {
+        fs::create_symlink("b", folder + "/a");
+        fs::create_symlink("a", folder + "/b");
+    };
+    auto pipe = [](const std::string& folder) { ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0); };
+    auto linkToPipe = [&](const std::string& folder) {
+        pipe(folder);
+        fs::create_symlink("pipe", folder + "/link");
+    };
+    const std::vector<std::pair<std::string, Holds>> oldFileOnly = { { "old.bmp", Holds::OldBytes } };
+    const Case cases[] = {
+        { "a new file", nothing, false, "new.bmp", Disk::Roomy, 0, { { "new.bmp", Holds::NewBytes } } },
+        { "a file replaced", nothing, true, "old.bmp", Disk::Roomy, 0, { { "old.bmp", Holds::NewBytes } } },
+        { "a loop of links", loop, false, "a", Disk::Roomy, 1, { { "a", Holds::LinkLoop }, { "b", Holds::LinkLoop } } },
+        { "a link to itself", [](const std::string& folder) { fs::create_symlink("self", folder + "/self"); }, false, "self",
+            Disk::Roomy, 1, { { "self", Holds::LinkLoop } } },
+        { "a loop in the folder part of the name", loop, false, "a/new.bmp", Disk::Roomy, 1, { { "a", Holds::LinkLoop }, { "b", Holds::LinkLoop } } },
+        { "a pipe without a reader", pipe, false, "pipe", Disk::Roomy, 1, { { "pipe", Holds::Pipe } } },
+        { "a link to a pipe without a reader", linkToPipe, false, "link", Disk::Roomy, 1, { { "link", Holds::Pipe }, { "pipe", Holds::Pipe } } },
+        { "a file with another hard link, in place", hardLink, true, "old.bmp", Disk::Roomy, 0,
+            { { "old.bmp", Holds::NewBytes }, { "other.bmp", Holds::NewBytes } } },
+        { "a file with another hard link, disk full", hardLink, true, "old.bmp", Disk::Full, 1,
+            { { "old.bmp", Holds::OldBytes }, { "other.bmp", Holds::OldBytes } } },
+        { "a file with another hard link, killed", hardLink, true, "old.bmp", Disk::FullAndKilled, -1,
+            { { "old.bmp", Holds::OldBytes }, { "other.bmp", Holds::OldBytes } } },
+        { "a file replaced, disk full", nothing, true, "old.bmp", Disk::Full, 1, oldFileOnly },
+        { "a file replaced, killed", nothing, true, "old.bmp", Disk::FullAndKilled, -1, oldFileOnly },
+        { "a new file, disk full", nothing, false, "new.bmp", Disk::Full, 1, {} },
+        { "a new file, killed", nothing, false, "new.bmp", Disk::FullAndKilled, -1, {} },
+    };
+
+    DibImage* image = patternImage(20, 20);
+    ScratchDirectory directory;
+    ASSERT_EQ(writeDibBmp(image, directory.file("reference.bmp"), 0, 0, 19, 19), 0);
+    const std::vector<uint8_t> reference = readFileBytes(directory.file("reference.bmp"));
+
+    // Each export in a child process: a hang is cut short by its alarm, and
+    // a descriptor it leaves open shows as the result 99.
+    auto exportTo = [&](const std::string& path, Disk disk) {
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(60);
+            if (disk != Disk::Roomy) {
+                const rlimit fileLimit { kFullAt, kFullAt }, noCore { 0, 0 };
+                setrlimit(RLIMIT_FSIZE, &fileLimit);
+                setrlimit(RLIMIT_CORE, &noCore);
+                signal(SIGXFSZ, disk == Disk::Full ? SIG_IGN : SIG_DFL);
+            }
+            const std::vector<std::string> descriptors = openDescriptors();
+            const int result = writeDibBmp(image, path, 0, 0, 19, 19);
+            _exit(openDescriptors() == descriptors ? result : 99);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? -1 : -2;
+    };
+    auto check = [&](const Case& c, const std::string& folder, const std::string& where) {
+        SCOPED_TRACE(c.name + where);
+        if (c.withOldFile) {
+            ASSERT_TRUE(writeFileBytes(folder + "/old.bmp", kOldContents));
+        }
+        c.setUp(folder);
+        EXPECT_EQ(exportTo(folder + "/" + c.target, c.disk), c.result);
+        std::vector<std::string> expectedNames;
+        for (const auto& [name, holds] : c.afterwards) {
+            expectedNames.push_back(name);
+            const std::string path = folder + "/" + name;
+            switch (holds) {
+            case Holds::OldBytes: EXPECT_EQ(readFileBytes(path), kOldContents) << name; break;
+            case Holds::NewBytes: EXPECT_EQ(readFileBytes(path), reference) << name; break;
+            case Holds::LinkLoop: EXPECT_TRUE(fs::is_symlink(path)) << name; break;
+            case Holds::Pipe: EXPECT_TRUE(fs::is_fifo(path)) << name; break;
+            }
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(entriesOf(folder), expectedNames);
+    };
+
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string folder = directory.file("case" + std::to_string(k));
+        fs::create_directory(folder);
+        check(cases[k], folder, "");
+    }
+
+    // A folder that takes no new file: the old file is written in place.
+    const Case locked[] = {
+        { "a file in a locked folder", nothing, true, "old.bmp", Disk::Roomy, 0, { { "old.bmp", Holds::NewBytes } } },
+        { "a file in a locked folder, disk full", nothing, true, "old.bmp", Disk::Full, 1, oldFileOnly },
+        { "a new file in a locked folder", nothing, false, "new.bmp", Disk::Roomy, 1, {} },
+    };
+    for (size_t k = 0; k < std::size(locked); ++k) {
+        const std::string folder = directory.file("locked" + std::to_string(k));
+        fs::create_directory(folder);
+        if (locked[k].withOldFile) {
+            ASSERT_TRUE(writeFileBytes(folder + "/old.bmp", kOldContents));
+        }
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            std::printf("%s: skipped, this folder can't be locked here\n", locked[k].name);
+            continue;
+        }
+        check({ locked[k].name, nothing, false, locked[k].target, locked[k].disk, locked[k].result, locked[k].afterwards }, folder, "");
+        unlockFolder(folder);
+    }
+
+    freeDibImage(image);
 }
