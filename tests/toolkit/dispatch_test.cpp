@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace vextora;
@@ -287,6 +288,7 @@ TEST_F(Dispatch, ClosingTheMainWindowEndsTheLoopAndCleansUp)
     EXPECT_FALSE(controlView(window));
     EXPECT_FALSE(controlView(button));
     EXPECT_EQ(cleanups, 1);
+    EXPECT_TRUE(hl::recording().sessionFinished);
     ASSERT_FALSE(hl::recording().windows.empty());
     EXPECT_TRUE(hl::recording().windows[0].destroyed);
 }
@@ -300,6 +302,48 @@ TEST_F(Dispatch, AHandlerMayEndTheProgramAndTheTestSeesTheExitCode)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(names(), (std::vector<std::string> { "A" }));
     EXPECT_EQ(hl::recording().exitCodes, (std::vector { 0 }));
+    EXPECT_FALSE(hl::recording().sessionFinished);
+}
+
+TEST_F(Dispatch, ADialogWithNoAnswerQueuedIsRecordedAsUnexpectedAndCancelled)
+{
+    runSession([&] {
+        hl::answerMessageBox(kIdNo);
+        EXPECT_EQ(showMessageBox("answered", "t", kMbYesNo), kIdNo);
+        EXPECT_EQ(showMessageBox("save this image?", "Vextora!", kMbYesNo), 0);
+        EXPECT_EQ(chooseFileToOpen(window, "", { "ALL FILES", "*.*" }), "");
+        EXPECT_EQ(pickColorWithDialog(window, 0x123456), 0x123456u);
+        EXPECT_EQ(runPrintDialog(1, 0, 0), "");
+        drawBitmap(view, nullptr, 0, 0); // a warning box
+    });
+    EXPECT_TRUE(hl::recording().sessionFinished);
+    EXPECT_EQ(hl::recording().unexpectedDialogs,
+        (std::vector<std::string> { "message box: save this image?", "Open dialog", "colour dialog", "print dialog",
+            "warning: drawBitmap:GetObject failed." }));
+}
+
+TEST_F(Dispatch, AnOpenDialogMayLeaveTheWorkingDirectoryWhereTheUserBrowsed)
+{
+    namespace fs = std::filesystem;
+    const fs::path start = fs::current_path();
+    const fs::path browsed = fs::canonical(fs::temp_directory_path());
+    struct Case {
+        hl::OpenAnswer answer;
+        std::string chosen;
+        fs::path directoryAfter;
+    };
+    const Case cases[] = {
+        { { .path = (browsed / "x.bmp").string(), .leaveDirectory = browsed.string() }, (browsed / "x.bmp").string(), browsed },
+        { { .path = "", .leaveDirectory = "/" }, "", "/" }, // browsed, then cancelled
+        { { .path = "/elsewhere/y.bmp" }, "/elsewhere/y.bmp", start }, // the directory stays
+    };
+    for (const Case& c : cases) {
+        fs::current_path(start);
+        hl::answerOpenDialog(c.answer);
+        EXPECT_EQ(chooseFileToOpen(window, "", { "ALL FILES", "*.*" }), c.chosen);
+        EXPECT_EQ(fs::current_path(), c.directoryAfter) << c.answer.path;
+    }
+    fs::current_path(start);
 }
 
 TEST_F(Dispatch, PositionsAreKeptAsGivenAndAWindowIsCentred)

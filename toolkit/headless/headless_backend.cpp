@@ -2,6 +2,8 @@
 #include "toolkit/toolkit_test_hooks.h"
 
 #include <deque>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace vextora {
 
@@ -15,12 +17,13 @@ struct Reply {
     WhileShown whileShown;
 };
 
-// Takes the next answer; runs its action as the user would while the dialog is up.
+// Takes the next answer; runs its action as the user would while the dialog
+// is up. Without one the dialog is recorded as unexpected.
 template <typename Answer>
-std::optional<Answer> nextAnswer(std::deque<Reply<Answer>>& queue, int& unanswered)
+std::optional<Answer> nextAnswer(std::deque<Reply<Answer>>& queue, std::vector<std::string>& unexpected, const std::string& dialog)
 {
     if (queue.empty()) {
-        ++unanswered;
+        unexpected.push_back(dialog);
         return std::nullopt;
     }
     Reply<Answer> reply = std::move(queue.front());
@@ -38,7 +41,7 @@ class HeadlessBackend final : public Backend {
 public:
     Recording recording;
     std::deque<Reply<int>> messageBoxAnswers;
-    std::deque<Reply<std::string>> openAnswers;
+    std::deque<Reply<OpenAnswer>> openAnswers;
     std::deque<Reply<std::optional<ColorValue>>> colourAnswers;
     std::deque<Reply<PrintDialogResult>> printAnswers;
     std::deque<Reply<WarningChoice>> warningAnswers;
@@ -96,6 +99,7 @@ public:
         session = nullptr;
         if (actions)
             actions();
+        recording.sessionFinished = true;
         windowClosed(mainWindow); // the user closes it last; nothing when it is gone already
     }
 
@@ -106,32 +110,37 @@ public:
         recording.messageBoxes.push_back({ text, title, style, owner, snapshotOf(owner) });
         if (messageBoxAnswers.empty() && messageBoxResponder)
             return messageBoxResponder(recording.messageBoxes.back());
-        return nextAnswer(messageBoxAnswers, recording.unansweredDialogs).value_or(0);
+        return nextAnswer(messageBoxAnswers, recording.unexpectedDialogs, "message box: " + text).value_or(0);
     }
 
     std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters) override
     {
         recording.openDialogs.push_back({ owner, initialName, filters });
-        return nextAnswer(openAnswers, recording.unansweredDialogs).value_or(std::string());
+        std::optional<OpenAnswer> answer = nextAnswer(openAnswers, recording.unexpectedDialogs, "Open dialog");
+        if (!answer)
+            return {};
+        if (!answer->leaveDirectory.empty() && chdir(answer->leaveDirectory.c_str()) != 0)
+            throw std::runtime_error("the headless Open dialog can't change into " + answer->leaveDirectory);
+        return answer->path;
     }
 
     std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour, std::array<ColorValue, 16>&) override
     {
         recording.colourDialogs.push_back({ owner, colour });
-        return nextAnswer(colourAnswers, recording.unansweredDialogs).value_or(std::nullopt);
+        return nextAnswer(colourAnswers, recording.unexpectedDialogs, "colour dialog").value_or(std::nullopt);
     }
 
     PrintDialogResult printDialog() override
     {
         ControlId active = activeWindow();
         recording.printDialogs.push_back({ active, snapshotOf(active) });
-        return nextAnswer(printAnswers, recording.unansweredDialogs).value_or(PrintDialogResult {});
+        return nextAnswer(printAnswers, recording.unexpectedDialogs, "print dialog").value_or(PrintDialogResult {});
     }
 
     WarningChoice warning(const std::string& text) override
     {
         recording.warnings.push_back(text);
-        return nextAnswer(warningAnswers, recording.unansweredDialogs).value_or(WarningChoice::GoOn);
+        return nextAnswer(warningAnswers, recording.unexpectedDialogs, "warning: " + text).value_or(WarningChoice::GoOn);
     }
 
     void fatalErrorBox(const std::string& text) override { recording.fatalErrors.push_back(text); }
@@ -186,7 +195,12 @@ PixelSnapshot PixelSnapshot::of(const DibImage* image)
 }
 
 void answerMessageBox(int button, WhileShown whileShown) { instance().messageBoxAnswers.push_back({ button, std::move(whileShown) }); }
-void answerOpenDialog(const std::string& path, WhileShown whileShown) { instance().openAnswers.push_back({ path, std::move(whileShown) }); }
+void answerOpenDialog(const std::string& path, WhileShown whileShown) { answerOpenDialog({ path, {}, std::move(whileShown) }); }
+void answerOpenDialog(OpenAnswer answer)
+{
+    WhileShown whileShown = std::move(answer.whileShown);
+    instance().openAnswers.push_back({ std::move(answer), std::move(whileShown) });
+}
 void answerColourDialog(std::optional<ColorValue> colour, WhileShown whileShown) { instance().colourAnswers.push_back({ colour, std::move(whileShown) }); }
 void answerPrintDialog(const PrintDialogResult& result, WhileShown whileShown) { instance().printAnswers.push_back({ result, std::move(whileShown) }); }
 void answerWarning(WarningChoice choice, WhileShown whileShown) { instance().warningAnswers.push_back({ choice, std::move(whileShown) }); }

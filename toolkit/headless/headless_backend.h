@@ -1,11 +1,13 @@
-// The headless backend: the toolkit without a screen, for tests. Dialogs and
-// warning boxes are answered from queues the test fills (each answer may carry
-// an action that runs while the dialog is up, as a user acting inside a modal
-// loop would); what would have been shown is recorded; user actions go
-// through the same core entry points a native backend uses. endProgram throws
-// ProgramEnded (after recording the exit code) instead of ending the process;
-// runProgram catches it. WinMain shows the main window, paints it once, runs
-// the user session the test set, then closes the window.
+// The headless backend: the toolkit without a screen, for tests, the sample
+// maker and the benchmarks (never the program). Dialogs and warning boxes are
+// answered from queues the test fills (each answer may carry an action that
+// runs while the dialog is up, as a user acting inside a modal loop would); a
+// dialog that finds its queue empty is recorded as unexpected, then given the
+// answer of a user who cancels it. What would have been shown is recorded;
+// user actions go through the same core entry points a native backend uses.
+// endProgram throws ProgramEnded (after recording the exit code) instead of
+// ending the process; runProgram catches it. WinMain shows the main window,
+// paints it once, runs the user session the test set, then closes the window.
 #pragma once
 
 #include "toolkit/backend.h"
@@ -99,15 +101,31 @@ struct Recording {
     std::vector<WindowRecord> windows; // every window created, in creation order
     std::vector<CursorRecord> cursorChanges;
     std::vector<int> exitCodes;
-    int unansweredDialogs = 0; // dialogs and boxes met with an empty queue
+    // Every dialog or box that came up with no answer queued (for message
+    // boxes, and no responder either), in order: "message box: <text>",
+    // "warning: <text>", "Open dialog", "colour dialog", "print dialog".
+    std::vector<std::string> unexpectedDialogs;
+    bool sessionFinished = false; // the user session ran to its end (the program didn't end inside it)
 };
 
 using WhileShown = std::function<void()>;
 
 // Answers, taken in order. With an empty queue: a message box gives 0 (not
-// shown), the Open, colour and print dialogs are cancelled, a warning goes on.
+// shown), the Open, colour and print dialogs are cancelled, a warning goes on;
+// each is recorded in unexpectedDialogs.
 void answerMessageBox(int button, WhileShown whileShown = {});
 void answerOpenDialog(const std::string& path, WhileShown whileShown = {});
+
+// An Open dialog's answer in full. The platform's dialog may leave the
+// working directory where the user browsed: with leaveDirectory set, the
+// dialog changes into it (after whileShown, before it returns), whether a
+// file was chosen or not.
+struct OpenAnswer {
+    std::string path {}; // the file chosen; empty: cancelled
+    std::string leaveDirectory {}; // empty: the working directory stays as it was
+    WhileShown whileShown {};
+};
+void answerOpenDialog(OpenAnswer answer);
 void answerColourDialog(std::optional<ColorValue> colour, WhileShown whileShown = {}); // nullopt: cancelled
 void answerPrintDialog(const PrintDialogResult& result, WhileShown whileShown = {});
 void answerWarning(WarningChoice choice, WhileShown whileShown = {});
