@@ -10,7 +10,6 @@
 
 #include "toolkit/toolkit.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,8 +109,12 @@ public:
     // has marked the owner disabled for the duration (clicks on its controls
     // are ignored, Paint still runs). Owners may be kNoControl.
     virtual int messageBox(const std::string& text, const std::string& title, int style, ControlId owner) = 0; // the button's id; 0 when it can't be shown
-    virtual std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters) = 0; // full path of an existing file, or "" when cancelled
-    virtual std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour, std::array<ColorValue, 16>& customColours) = 0; // nullopt when cancelled; customColours persist for the run
+    // The file-name field first holds initialName; the first filter is
+    // selected. The full path of an existing file, or "" when cancelled.
+    virtual std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters) = 0;
+    // Opened on `colour`; nullopt when cancelled. The colours the user
+    // defines in it are the platform dialog's own to keep for the run.
+    virtual std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour) = 0;
     virtual PrintDialogResult printDialog() = 0; // no owner window
     virtual WarningChoice warning(const std::string& text) = 0;
     virtual void fatalErrorBox(const std::string& text) = 0; // then the core runs the clean-up routines and ends the program with 1

@@ -530,7 +530,7 @@ std::string chooseFileToOpen(ControlId owner, const std::string& initialName, co
 ColorValue pickColorWithDialog(ControlId owner, ColorValue colour)
 {
     ModalScope modal(owner);
-    return currentBackend().colourDialog(owner, colour, toolkitState().customColours).value_or(colour);
+    return currentBackend().colourDialog(owner, colour).value_or(colour);
 }
 
 std::string runPrintDialog(int, int, int)

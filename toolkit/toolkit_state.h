@@ -67,7 +67,6 @@ struct ToolkitState {
     PrinterState printer;
     std::vector<ImagePtr> loadedBitmaps;
     std::vector<IconImage> icons; // icon id k is icons[k - 1]
-    std::array<ColorValue, 16> customColours {};
     bool warningsSilenced = false;
     std::vector<void (*)()> cleanupRoutines;
 };

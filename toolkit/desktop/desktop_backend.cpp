@@ -112,7 +112,7 @@ public:
         return desktop::openDialog(owner, filters);
     }
 
-    std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour, std::array<ColorValue, 16>&) override
+    std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour) override
     {
         return desktop::colourDialog(owner, colour);
     }

@@ -124,7 +124,7 @@ public:
         return answer->path;
     }
 
-    std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour, std::array<ColorValue, 16>&) override
+    std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour) override
     {
         recording.colourDialogs.push_back({ owner, colour });
         return nextAnswer(colourAnswers, recording.unexpectedDialogs, "colour dialog").value_or(std::nullopt);
