@@ -1,8 +1,8 @@
-// The toolkit's own state, shared by its core, drawing and file code (not by
-// the program): one entry per live control, the printer, the loaded bitmaps
-// and icons. Each drawable control's pixels are ours: a Pixmap draws on the
-// caller's bitmap, every other control on an image the entry owns, made at
-// its first drawing, with a drawn mask beside it.
+// The toolkit's own state, shared by the files of the toolkit (not by the
+// program, nor by a backend): one entry per live control, the printer, the
+// loaded bitmaps and icons. Each drawable control's pixels are ours: a Pixmap
+// draws on the caller's bitmap, every other control on an image the entry
+// owns, made at its first drawing, with a drawn mask beside it.
 #pragma once
 
 #include "toolkit/backend.h"
@@ -73,6 +73,20 @@ struct ToolkitState {
 
 ToolkitState& toolkitState();
 Control* findControl(ControlId id);
+// The window a control lies in (itself for a window); nullptr when none.
+Control* topWindowOf(Control* control);
+// Its window is shown and, on a tab page, its tab is selected.
+bool isVisible(const Control* control);
+
+// Set from code: tells the backend, raises nothing.
+void setChecked(Control& control, bool checked);
+// The control and everything in it, children first, so that a backend can
+// take apart its mirror bottom-up.
+void destroyTree(ControlId id);
+// destroyTree, and the end of the event loop when it was the main window.
+void destroyControl(ControlId id);
+// Shown, and the active window (the last of windowOrder).
+void showWindow(Control& window);
 
 // The surface that drawing on `id` reaches (the printer's open page for
 // kPrinter), its pixels made on first use; nullptr when there is none.
@@ -84,9 +98,18 @@ void surfaceChanged(ControlId id, RectBounds area);
 // The platform repainted `area` of the control (its own coordinates): what
 // was drawn there is gone and its background shows.
 void forgetDrawing(ControlId id, RectBounds area);
+// A BITMAP frame keeps nothing of what was drawn on it when the platform
+// repaints it. The frames of a tab's page, whole, when the page is shown;
+// the frames of a window under `area` (its client coordinates) when the
+// window is repainted there.
+void repaintPageFrames(ControlId tab);
+void repaintWindowFrames(ControlId window, RectBounds area);
 
 // A toolkit warning box with its three choices; Quit ends the program with 1.
 void toolkitWarning(const std::string& text);
+// Makes the toolkit's error box the program's fatal error handler: the box,
+// the clean-up routines, then the end with exit code 1.
+void installFatalErrorBox();
 
 // Frees the drawing resources the toolkit holds (fonts) and runs the
 // registered clean-up routines once.

@@ -1,3 +1,7 @@
+// Drawing on controls and surfaces: each operation finds the pixels a control
+// id reaches (made on first use), draws there with the painter or the text,
+// and tells the backend what changed; bitmaps loaded from files; what the
+// platform's repaints wipe out.
 #include "toolkit/toolkit_state.h"
 #include "toolkit/text.h"
 
@@ -182,6 +186,44 @@ const DibBitmap* loadBitmapFromFile(const std::string& fileName)
     // Kept until the toolkit's clean-up, like every bitmap it hands out.
     toolkitState().loadedBitmaps.emplace_back(image);
     return image->handle;
+}
+
+const DibImage* surfacePixels(ControlId id)
+{
+    const Control* control = findControl(id);
+    return control ? control->surface.owned.get() : nullptr;
+}
+
+const uint8_t* surfaceDrawnMask(ControlId id)
+{
+    const Control* control = findControl(id);
+    return control && !control->surface.drawn.empty() ? control->surface.drawn.data() : nullptr;
+}
+
+void repaintPageFrames(ControlId tab)
+{
+    for (auto& [id, control] : toolkitState().controls) {
+        if (control.kind == ControlKind::Bitmap && control.page == tab)
+            forgetDrawing(id, { 0, 0, control.width, control.height });
+    }
+}
+
+void repaintWindowFrames(ControlId window, RectBounds area)
+{
+    for (auto& [id, control] : toolkitState().controls) {
+        if (control.kind != ControlKind::Bitmap || !isVisible(&control))
+            continue;
+        // The frame's corner in the window: each parent adds its own; a
+        // control on a page is measured from the tab control's corner.
+        int x = 0, y = 0;
+        const Control* at = &control;
+        for (; at && at->kind != ControlKind::Window; at = findControl(at->parent)) {
+            x += at->x;
+            y += at->y;
+        }
+        if (at && at->id == window)
+            forgetDrawing(id, { area.left - x, area.top - y, area.right - x, area.bottom - y });
+    }
 }
 
 } // namespace vextora
