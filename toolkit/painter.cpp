@@ -305,10 +305,15 @@ RectBounds copyPixels(Canvas canvas, int x, int y, const DibBitmap& source, int 
         return kNothing;
     const int left = int(x + i0), right = int(x + i1);
     const size_t bytes = 3 * static_cast<size_t>(i1 - i0);
-    for (Wide j = j0; j < j1; ++j) {
+    // Source and canvas may be one bitmap: a block moved down is copied from
+    // its bottom row up, so that no row is read after it has been written;
+    // within a row memmove takes care of a move sideways.
+    const bool upwards = canvas.bitmap->bits == source.bits && y > sy;
+    for (Wide k = 0; k < j1 - j0; ++k) {
+        const Wide j = upwards ? j1 - 1 - k : j0 + k;
         const uint8_t* from = dibRow(source, int(sy + j)) + 3 * static_cast<size_t>(sx + i0);
         uint8_t* to = dibRow(*canvas.bitmap, int(y + j)) + 3 * static_cast<size_t>(left);
-        std::memmove(to, from, bytes); // source and canvas may be one bitmap
+        std::memmove(to, from, bytes);
         if (canvas.drawn)
             std::memset(canvas.drawn + static_cast<size_t>(y + j) * canvas.bitmap->width + left, 1, static_cast<size_t>(right - left));
     }

@@ -471,6 +471,34 @@ TEST(Painter, CopiesCopyOnlyWhatLiesInBothTheImageAndTheCanvas)
     }
 }
 
+TEST(Painter, ABlockMovedWithinItsOwnBitmapArrivesWhole)
+{
+    // A 4 x 3 block at (1, 1) of an 8 x 7 bitmap moved by one or two pixels
+    // in every direction: the result is what a copy from a second bitmap
+    // holding the same pixels gives.
+    const std::pair<int, int> moves[] = { { 0, 1 }, { 0, -1 }, { 1, 0 }, { -1, 0 }, { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 },
+        { 0, 2 }, { 2, 0 }, { -2, 2 }, { 3, 3 } };
+    auto fillFromSixByFive = [](TestCanvas& canvas) {
+        auto image = sixByFive();
+        copyPixels(canvas.canvas(), 0, 0, *image->handle, 0, 0, 6, 5);
+        std::fill(canvas.drawn.begin(), canvas.drawn.end(), 0);
+    };
+    for (auto [dx, dy] : moves) {
+        SCOPED_TRACE(testing::Message() << "moved by " << dx << ", " << dy);
+        TestCanvas moved(8, 7), expected(8, 7), original(8, 7);
+        fillFromSixByFive(moved);
+        fillFromSixByFive(expected);
+        fillFromSixByFive(original);
+        copyPixels(moved.canvas(), 1 + dx, 1 + dy, *moved.image->handle, 1, 1, 4, 3);
+        copyPixels(expected.canvas(), 1 + dx, 1 + dy, *original.image->handle, 1, 1, 4, 3);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(moved.at(x, y), expected.at(x, y)) << x << "," << y;
+        EXPECT_EQ(moved.marked(), block(std::max(0, 1 + dx), std::max(0, 1 + dy), 5 + dx, 4 + dy));
+        EXPECT_TRUE(moved.paddingIntact());
+    }
+}
+
 TEST(Painter, AStretchToTheSameSizeEqualsACopy)
 {
     auto image = sixByFive();
