@@ -2,17 +2,11 @@
 
 #include "imaging/picture_limits.h"
 #include "imaging/pixel_rows.h"
+#include "imaging/regular_file.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <memory>
-#include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vextora {
 
@@ -205,34 +199,15 @@ DibImage* readBmpFile(const std::string& fileName, std::string* reason)
         return nullptr;
     };
 
-    // Non-blocking so that a named pipe can't hold us; only plain files are read.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status {};
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (fd >= 0)
-            close(fd);
-        return fail("Unable to open ");
-    }
-
     // No picture we accept needs more than this; a longer file is read only that far.
     constexpr uint64_t kLongestUseful = uint64_t(kMaxPicturePixels) * 4 + (uint64_t { 16 } << 20);
-    const size_t wanted = size_t(std::min<uint64_t>(uint64_t(status.st_size), kLongestUseful));
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[std::max<size_t>(wanted, 1)]);
-    size_t got = 0;
-    bool readFailed = !bytes;
-    while (!readFailed && got < wanted) {
-        const ssize_t n = read(fd, bytes.get() + got, wanted - got);
-        if (n == 0)
-            break; // the file got shorter since fstat: what is there counts
-        if (n < 0 && errno != EINTR)
-            readFailed = true;
-        got += size_t(std::max<ssize_t>(n, 0));
-    }
-    close(fd);
-    if (readFailed)
+    const RegularFileBytes file = readRegularFile(fileName, kLongestUseful);
+    if (file.failure == RegularFileBytes::Failure::Open)
+        return fail("Unable to open ");
+    if (file.failure == RegularFileBytes::Failure::Read)
         return fail("Unable to read ");
 
-    DibImage* image = decodeBmp(bytes.get(), got);
+    DibImage* image = decodeBmp(file.bytes.get(), file.size);
     return image ? image : fail("Invalid BMP file ");
 }
 

@@ -1,31 +1,24 @@
 #include "toolkit/toolkit_state.h"
 #include "toolkit/pe_icon.h"
 
-#include <fstream>
-#include <iterator>
+#include "imaging/regular_file.h"
 
 namespace vextora {
 
 namespace {
 
 // Larger than any executable we would take an icon from.
-constexpr std::streamoff kMaxExecutableBytes = std::streamoff(1) << 30;
+constexpr uint64_t kMaxExecutableBytes = uint64_t(1) << 30;
 
 } // namespace
 
 int loadSmallIconFromFile(const std::string& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
-    if (!file)
+    // Only a regular file is read: a pipe of that name would hold the start for good.
+    const RegularFileBytes file = readRegularFile(fileName, kMaxExecutableBytes);
+    if (file.failure != RegularFileBytes::Failure::None)
         return 0;
-    std::streamoff size = file.tellg();
-    if (size <= 0 || size > kMaxExecutableBytes)
-        return 0;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return 0;
-    std::optional<IconImage> icon = readSmallIconFromPe(bytes.data(), bytes.size());
+    std::optional<IconImage> icon = readSmallIconFromPe(file.bytes.get(), file.size);
     if (!icon)
         return 0;
     auto& icons = toolkitState().icons;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -381,6 +385,32 @@ TEST(PeIcon, TheIconOfAFileBecomesTheWindowsIcon)
     expectQuadrants(*windowIcon(window), true);
     assignWindowIcon(window, 0);
     EXPECT_EQ(windowIcon(window), nullptr);
+}
+
+TEST(PeIcon, StartUpFilesThatArePipesAreNotWaitedFor)
+{
+    // "vextora2.exe" and "sample.bmp" as named pipes nobody writes to.
+    headless::reset();
+    fixtures::ScratchDirectory directory;
+    const std::string icon = directory.file("vextora2.exe"), sample = directory.file("sample.bmp");
+    ASSERT_EQ(mkfifo(icon.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(sample.c_str(), 0600), 0);
+    // In a child process, whose alarm ends a wait that would otherwise last for ever.
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        if (loadSmallIconFromFile(icon) != 0)
+            _exit(1);
+        if (loadBitmapFromFile(sample) != nullptr)
+            _exit(2);
+        const bool warned = !headless::recording().warnings.empty()
+            && headless::recording().warnings.front() == "Unable to open '" + sample + "', in ReadDIB";
+        _exit(warned ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the start-up files were waited for";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
