@@ -30,19 +30,35 @@ static void write_debug_line()
     std::fflush(stdout);
 }
 
-static void save_template()
+// What a save writes: the export path, "crop sides" and p.
+struct SaveRequest {
+    std::string path;
+    bool crop;
+    int p;
+};
+
+static SaveRequest save_request()
 {
-    // Read now: the main window stays live while the question is up.
-    const int p = app.p;
-    const bool crop = isChecked(cube_controls.crop_sides_box);
-    const std::string path = getCaptionOrContent(cube_controls.export_edit);
+    return { getCaptionOrContent(cube_controls.export_edit), isChecked(cube_controls.crop_sides_box) != 0, app.p };
+}
+
+// A control closed with its window has no rectangle any more.
+static bool still_there(ControlId id)
+{
+    const RectBounds area = getRect(id);
+    return area.right > area.left;
+}
+
+static void save_template(const SaveRequest& request)
+{
+    const int p = request.p;
     const DibImage* image = app.template_image;
-    const int failed = image ? (crop ? writeDibBmp(image, path, p, 0, 7 * p + 1, 8 * p + 1)
-                                     : writeDibBmp(image, path, 0, 0, 8 * p + 1, 8 * p + 1))
+    const int failed = image ? (request.crop ? writeDibBmp(image, request.path, p, 0, 7 * p + 1, 8 * p + 1)
+                                             : writeDibBmp(image, request.path, 0, 0, 8 * p + 1, 8 * p + 1))
                              : 1;
     // The user asked for the file: a save that didn't happen must not pass for one.
     if (failed)
-        showMessageBox("Could not write \"" + path + "\".\nThe template was not saved.", "Vextora!", kMbIconError);
+        showMessageBox("Could not write \"" + request.path + "\".\nThe template was not saved.", "Vextora!", kMbIconError);
 }
 
 void draw_points(const EventHandlerArgs& args)
@@ -70,8 +86,12 @@ void draw_points(const EventHandlerArgs& args)
 
     changeDirectory(app.start_dir);
     if (args.id == cube_controls.preview_button) {
+        // The main window stays live while the question is up, so the boxes
+        // are read when the answer comes; closed meanwhile, they took their
+        // values with them, and the file goes where they said when it was asked.
+        const SaveRequest asked = save_request();
         if (showMessageBox("save this image?", "Vextora!", kMbYesNo) == kIdYes)
-            save_template();
+            save_template(still_there(cube_controls.export_edit) ? save_request() : asked);
     } else {
         print_template();
     }

@@ -680,6 +680,50 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
     EXPECT_EQ(program.waitForExit(30000), 0);
 }
 
+TEST_F(RealProgram, ClosingTheMainWindowWhileTheSaveQuestionIsUpThenYesSavesWhereTheBoxSaid)
+{
+    const ScreenSize screen = displaySize();
+    // With "crop sides", which the closed window takes with it too.
+    runHeadless(artefacts / "reference", picture.string(), screen, [] {
+        headless::click(cube_controls.crop_sides_box);
+        headless::click(cube_controls.preview_button);
+    },
+        { kIdYes });
+    const std::string expected = bytesOf(artefacts / "reference" / "vextora.bmp");
+    ASSERT_FALSE(expected.empty());
+
+    Program program(artefacts / "work", artefacts / "close-then-yes.log");
+    ASSERT_TRUE(program.started());
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    const Geometry window = geometryOf(main);
+    ASSERT_TRUE(focus(main));
+    clickAt(window.x + 5 + 150 + 5 + 6, window.y + 2 + 100 + 280 + 14); // "crop sides"
+    clickAt(window.x + 5 + 115 + 47, window.y + 2 + 460 + 11); // "Preview/save"
+    std::string question;
+    ASSERT_TRUE(waitFor([&] {
+        for (const std::string& id : visibleWindows("Vextora!")) {
+            Geometry geometry = geometryOf(id);
+            if (geometry.width != screen.width || geometry.height != screen.height)
+                question = id;
+        }
+        return !question.empty();
+    },
+        30000))
+        << "no save question";
+
+    askToClose(main);
+    ASSERT_TRUE(waitFor([&] { return visibleWindows(kMainTitle).empty(); }, 20000)) << "the main window stayed";
+    ASSERT_TRUE(focus(question));
+    key("Return"); // Yes
+    // The program ends once the question is answered; a box saying the file
+    // could not be written would keep it.
+    EXPECT_EQ(program.waitForExit(30000), 0);
+    fs::path saved = artefacts / "work" / "vextora.bmp";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(bytesOf(saved) == expected) << "the saved BMP differs from the headless program's";
+}
+
 TEST_F(RealProgram, EveryCaptionReadsInFullInItsBox)
 {
     // The program's own window, measured while its first Open dialog is up.
