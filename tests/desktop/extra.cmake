@@ -16,13 +16,15 @@ if(TARGET vextora_toolkit_desktop)
     add_dependencies(test_desktop desktop_fatal_probe)
 
     # A 24-bit screen so that pixels read back are the pixels drawn; -n keeps
-    # clear of the other X test's display numbers when ctest runs them at once.
-    set(desktop_xvfb ${XVFB_RUN} -a -n 71 -s "-screen 0 1280x1024x24 -nolisten tcp")
+    # clear of the other X test's display numbers when ctest runs them at once;
+    # -noreset keeps the server from resetting, and refusing the next client,
+    # whenever the last one goes.
+    set(desktop_xvfb ${XVFB_RUN} -a -n 71 -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
     add_test(NAME desktop_backend COMMAND ${desktop_xvfb} $<TARGET_FILE:test_desktop> --gtest_filter=-SmallScreen.*)
     set_tests_properties(desktop_backend PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
     # A screen smaller than the main window.
-    set(small_xvfb ${XVFB_RUN} -a -n 81 -s "-screen 0 640x480x24 -nolisten tcp")
+    set(small_xvfb ${XVFB_RUN} -a -n 81 -s "-screen 0 640x480x24 -nolisten tcp -noreset")
     add_test(NAME desktop_small_screen COMMAND ${small_xvfb} $<TARGET_FILE:test_desktop> --gtest_filter=SmallScreen.*)
     set_tests_properties(desktop_small_screen PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
@@ -40,7 +42,7 @@ if(TARGET vextora_toolkit_desktop)
     target_link_libraries(desktop_window_probe PRIVATE vextora_ui vextora_toolkit_desktop vextora_wx)
     target_compile_definitions(test_desktop_program PRIVATE WINDOW_PROBE="$<TARGET_FILE:desktop_window_probe>")
     add_dependencies(test_desktop_program vextora2 desktop_window_probe)
-    set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp")
+    set(program_xvfb ${XVFB_RUN} -a -n 91 -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
     add_test(NAME desktop_program COMMAND ${program_xvfb} $<TARGET_FILE:test_desktop_program>)
     set_tests_properties(desktop_program PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;NO_AT_BRIDGE=1")
