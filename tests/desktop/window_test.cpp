@@ -119,6 +119,8 @@ TEST_F(MiniWindow, AllEightTabLabelsShowAtOnceWithinTheTabControl)
     }
 }
 
+namespace {
+
 // A picture drawn on the "front image" view, and what the screen shows there.
 class DrawnView {
 public:
@@ -130,7 +132,6 @@ public:
     }
 
     void draw() const { blitDibToControl(view_, picture_.get(), 3, 2, 0, 0, 500, 500); }
-    const DibImage& picture() const { return *picture_; }
 
     bool showsPicture() const
     {
@@ -169,6 +170,8 @@ private:
 const DrawnView* gRedrawn = nullptr;
 
 void redrawOnPaint(const EventHandlerArgs&) { gRedrawn->draw(); }
+
+} // namespace
 
 TEST_F(MiniWindow, ADrawnViewShowsItsPixelsOneToOneUntilThePlatformRepaintsIt)
 {

@@ -9,7 +9,6 @@
 #include "toolkit/desktop/shell.h"
 #include "toolkit/desktop/tab_pages.h"
 
-#include <gtk/gtk.h>
 #include <wx/evtloop.h>
 
 #include <cstdio>
