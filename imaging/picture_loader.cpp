@@ -2,6 +2,7 @@
 
 #include "imaging/decoder_client.h"
 #include "imaging/fatal_error.h"
+#include "imaging/process_privacy.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -76,6 +77,7 @@ void requireDecoder()
 
 void registerPictureLoader(const std::string& libraryName)
 {
+    makeProcessPrivate();
     library = Library { libraryName, nullptr, {} };
 }
 

@@ -5,6 +5,7 @@
 // process. A crash, a hang or a failed allocation here costs only this
 // process.
 #include "imaging/bmp_reader.h"
+#include "imaging/decoder/library_threads.h"
 #include "imaging/decoder/sandbox.h"
 #include "imaging/decoder_protocol.h"
 #include "imaging/dib_conversion.h"
@@ -298,11 +299,12 @@ int main(int argc, char** argv)
     if (argc != kArgumentCount)
         return 2;
     const Limits limits { std::strtoull(argv[2], nullptr, 10), unsigned(std::strtoul(argv[3], nullptr, 10)) };
-    if (!enterSandbox(pid_t(std::strtol(argv[1], nullptr, 10)), limits))
+    if (!enterSandbox(pid_t(std::strtol(argv[1], nullptr, 10)), limits, argv[5], argv[4]))
         return 2;
     void* handle = dlopen(argv[4], RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         handOverNothing();
+    runLibraryWorkersOnCallingThread(handle);
     PictureLibrary library(handle);
     decode(library, argv[5], unsigned(std::strtoul(argv[6], nullptr, 10)));
 }

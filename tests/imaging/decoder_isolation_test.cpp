@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/landlock.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +64,50 @@ std::vector<uint8_t> gifClaiming(uint16_t width, uint16_t height)
     return gif;
 }
 
+// A process of the same user that has nothing to do with the pictures, in
+// a process group of its own.
+class Bystander {
+public:
+    Bystander() : pid_(fork())
+    {
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (;;)
+                pause();
+        }
+        setpgid(pid_, pid_);
+    }
+    ~Bystander()
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    Bystander(const Bystander&) = delete;
+    Bystander& operator=(const Bystander&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool alive() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_;
+};
+
+std::vector<std::pair<rlim_t, rlim_t>> limitsOf(pid_t pid)
+{
+    std::vector<std::pair<rlim_t, rlim_t>> limits;
+    for (int resource = 0; resource < RLIM_NLIMITS; ++resource) {
+        rlimit limit {};
+        prlimit(pid, __rlimit_resource(resource), nullptr, &limit);
+        limits.emplace_back(limit.rlim_cur, limit.rlim_max);
+    }
+    return limits;
+}
+
+bool kernelOffersLandlock()
+{
+    return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
 } // namespace
 
 TEST_F(DecoderIsolation, MisbehavingDecodersGiveNoImageAndTheProgramGoesOn)
@@ -89,6 +138,94 @@ TEST_F(DecoderIsolation, MisbehavingDecodersGiveNoImageAndTheProgramGoesOn)
     freeDibImage(attempts);
     EXPECT_NE(access(directory.file("escape.png.escaped").c_str(), F_OK), 0);
     EXPECT_TRUE(noChildLeft());
+}
+
+// Each stand-in picture gives a pixel per attempt, white when the sandbox held.
+TEST_F(DecoderIsolation, AttacksOnOtherProcessesAndTheMachineAreRefused)
+{
+    struct Attempt {
+        const char* what;
+        bool held = true; // the sandbox held: a harmful attempt failed, a harmless one worked
+    };
+    struct Attack {
+        std::string picture;
+        std::vector<Attempt> attempts;
+    };
+    registerPictureLoader(); // as the program does at start-up, which keeps other processes out of it
+    ScratchDirectory directory;
+    ASSERT_TRUE(writeFileBytes(directory.file("snoop.png"), { 'p', 'n', 'g' }));
+    ASSERT_TRUE(writeFileBytes(directory.file("outside"), { 'x' }));
+    Bystander bystander;
+    const std::vector<Attempt> signalling = { { "copy descriptors and set their flags" }, { "own the report pipe" },
+        { "own the report pipe by F_SETOWN_EX" }, { "choose SIGKILL as the signal" }, { "set O_ASYNC" }, { "watch a folder" },
+        { "take a lease" }, { "take a lock" } };
+    const std::vector<Attack> attacks = {
+        { "signals-" + std::to_string(getpid()) + ".png", signalling },
+        { "signals--" + std::to_string(bystander.pid()) + ".png", signalling },
+        { "limits-" + std::to_string(bystander.pid()) + ".png",
+            { { "lower the program's file-size limit" }, { "lower the bystander's file-size limit" }, { "lower its own limits" } } },
+        { "memory.png",
+            { { "fill the largest picture" }, { "write a byte past it" }, { "write far past it" }, { "grow the file far past it" } } },
+        { "threads.png", { { "start 3,000 threads" }, { "start 3,000 threads by clone" } } },
+        { "snoop.png",
+            { { "read the program's memory" }, { "read the program's environment" },
+                { "read a file beside the picture", kernelOffersLandlock() }, { "read the picture" } } },
+    };
+    const auto programLimits = limitsOf(0);
+    const auto bystanderLimits = limitsOf(bystander.pid());
+    std::vector<std::string> names;
+    for (const Attack& attack : attacks)
+        names.push_back(directory.file(attack.picture));
+
+    std::vector<DecoderOutcome> outcomes = runDecoders(HOSTILE_FREEIMAGE_PATH, names);
+
+    ASSERT_EQ(outcomes.size(), attacks.size());
+    for (size_t i = 0; i < attacks.size(); ++i) {
+        SCOPED_TRACE(attacks[i].picture);
+        DibImage* held = outcomes[i].image;
+        ASSERT_NE(held, nullptr) << "the decoder didn't live to report";
+        ASSERT_EQ(held->width, int(attacks[i].attempts.size()));
+        for (int k = 0; k < held->width; ++k) {
+            const Attempt& attempt = attacks[i].attempts[size_t(k)];
+            EXPECT_EQ(dibPixelAt(held, k, 0) == (BgrColor { 255, 255, 255 }), attempt.held) << "attempt to " << attempt.what;
+        }
+        freeDibImage(held);
+    }
+    EXPECT_TRUE(bystander.alive());
+    EXPECT_EQ(limitsOf(0), programLimits);
+    EXPECT_EQ(limitsOf(bystander.pid()), bystanderLimits);
+}
+
+// Camera raw pictures (OpenMP) and WebP pictures 512 pixels wide or more (a
+// worker thread) decode, though a decoder may start no thread.
+TEST_F(DecoderIsolation, PicturesWhoseLibrariesWouldStartThreadsDecode)
+{
+    ScratchDirectory directory;
+    auto quarters = [](int x, int y) { return x < 300 ? (y < 200 ? Rgba { 220, 30, 30 } : Rgba { 30, 220, 30 }) : (y < 200 ? Rgba { 30, 30, 220 } : Rgba { 240, 240, 240 }); };
+    ASSERT_TRUE(saveFixture(directory.file("wide.webp"), FileFormat::Webp, PixelLayout::Rgb24, 600, 400, quarters));
+    // The raw reader knows a headerless file of 640 x 480 one-byte samples by its size.
+    std::vector<uint8_t> samples(640 * 480);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t(i * 7 % 61);
+    ASSERT_TRUE(writeFileBytes(directory.file("sensor.raw"), samples));
+
+    std::vector<DibImage*> images = loadImageFiles({ directory.file("wide.webp"), directory.file("sensor.raw") });
+
+    ASSERT_NE(images[0], nullptr);
+    EXPECT_EQ(images[0]->width, 600);
+    EXPECT_EQ(images[0]->height, 400);
+    for (auto [x, y] : { std::pair { 150, 100 }, { 150, 300 }, { 450, 100 }, { 450, 300 } }) {
+        Rgba expected = quarters(x, y);
+        BgrColor decoded = dibPixelAt(images[0], x, y).value();
+        EXPECT_NEAR(decoded.r, expected.r, 8) << x << ", " << y;
+        EXPECT_NEAR(decoded.g, expected.g, 8) << x << ", " << y;
+        EXPECT_NEAR(decoded.b, expected.b, 8) << x << ", " << y;
+    }
+    ASSERT_NE(images[1], nullptr);
+    EXPECT_EQ(images[1]->width, 640);
+    EXPECT_EQ(images[1]->height, 480);
+    for (DibImage* image : images)
+        freeDibImage(image);
 }
 
 TEST_F(DecoderIsolation, SideBySideGivesWhatOneByOneGives)

@@ -10,6 +10,7 @@ target_compile_definitions(test_imaging PRIVATE FAKE_FREEIMAGE_PATH="$<TARGET_FI
 # A stand-in picture library that crashes, hangs, eats memory or tries to
 # get out of the decoder's sandbox, for the isolation tests.
 add_library(hostile_freeimage MODULE ${CMAKE_CURRENT_LIST_DIR}/hostile_freeimage/hostile_freeimage.cpp)
+vextora_include_folders(hostile_freeimage PRIVATE imaging)
 target_compile_options(hostile_freeimage PRIVATE -fno-sanitize=all)
 target_link_options(hostile_freeimage PRIVATE -fno-sanitize=all)
 add_dependencies(test_imaging hostile_freeimage)

@@ -24,7 +24,7 @@ namespace {
 struct FiBitmap;
 
 // FreeImage's own numbers.
-enum FiFormat { kFifBmp = 0, kFifJpeg = 2, kFifPng = 13, kFifTiff = 18 };
+enum FiFormat { kFifBmp = 0, kFifJpeg = 2, kFifPng = 13, kFifTiff = 18, kFifWebp = 35 };
 enum FiType { kFitBitmap = 1, kFitUint16 = 2, kFitRgb16 = 9, kFitRgba16 = 10 };
 constexpr int kJpegSubsampling444 = 0x10000;
 
@@ -197,6 +197,7 @@ bool saveFixture16(const std::string& path, FileFormat format, PixelLayout layou
     case FileFormat::Bmp: fiFormat = kFifBmp; break;
     case FileFormat::Png: fiFormat = kFifPng; break;
     case FileFormat::Tiff: fiFormat = kFifTiff; break;
+    case FileFormat::Webp: fiFormat = kFifWebp; break; // lossy, the library's default quality
     case FileFormat::Jpeg:
         fiFormat = kFifJpeg;
         flags = std::clamp(options.jpegQuality, 1, 100) | (options.jpegChromaSubsampling ? 0 : kJpegSubsampling444);

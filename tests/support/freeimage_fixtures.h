@@ -21,7 +21,7 @@ struct Rgba16 {
     uint16_t r = 0, g = 0, b = 0, a = 0xFFFF;
 };
 
-enum class FileFormat { Bmp, Png, Jpeg, Tiff };
+enum class FileFormat { Bmp, Png, Jpeg, Tiff, Webp };
 
 enum class PixelLayout {
     Palette1, Palette4, Palette8, // indices into SaveOptions::palette, looked up by colour
