@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,27 +125,31 @@ void load_images()
     if (app.template_surface != kNoControl)
         setBackColor(app.template_surface, app.bg_color);
 
-    // Each face comes from its decoder already scaled to side x side.
-    fill_slot(app.front_image, PictureLoads({ getCaptionOrContent(cube_controls.select_buttons[0]) }, side).take(0));
-    if (!app.front_image)
-        front_picture_failed();
-
+    // The lock is read first (nothing can change it while the pictures
+    // load): the faces' decoders start together, the front's first, and each
+    // face comes back already scaled to side x side.
     const bool locked = isChecked(cube_controls.lock_box);
+    std::vector<std::string> names;
+    for (size_t k = 0; k < (locked ? 1 : face_slots.size()); ++k)
+        names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
+    std::optional<PictureLoads> loads;
+    loads.emplace(names, side);
+    fill_slot(app.front_image, loads->take(0));
+    if (!app.front_image) {
+        loads.reset(); // the other decoders stopped and reaped before the message
+        front_picture_failed();
+    }
     if (locked) {
         setCheckedState(std::vector<ControlId>(cube_controls.colorize_scheme_boxes.begin(), cube_controls.colorize_scheme_boxes.end()), 0);
     } else {
-        // The five are decoded side by side and taken in face order.
-        std::vector<std::string> names;
-        for (size_t k = 1; k < face_slots.size(); ++k)
-            names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
-        PictureLoads others(names, side);
         for (size_t k = 1; k < face_slots.size(); ++k) {
-            DibImage* face = others.take(k - 1);
+            DibImage* face = loads->take(k);
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
             fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
         }
     }
+    loads.reset();
 
     // Each option goes through every face before the next option starts.
     const size_t option_faces = locked ? 1 : face_slots.size();

@@ -1,5 +1,6 @@
 #include "imaging/decoder_client.h"
 
+#include "imaging/decoder_budget.h"
 #include "imaging/decoder_process.h"
 #include "imaging/decoder_test_hooks.h"
 #include "imaging/picture_limits.h"
@@ -7,14 +8,13 @@
 
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/wait.h>
 
 extern char** environ;
 
@@ -25,24 +25,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using decoder::Function;
 
-DecoderLimits currentLimits = kDefaultDecoderLimits;
+std::optional<DecoderLimits> limitsForTests;
 std::optional<std::string> programForTests;
 size_t startedSoFar = 0;
 
 // A decoder tells us little: a few events and a result.
 constexpr size_t kLongestReport = 256;
-
-// As many side by side as there are processors, and a gigabyte of memory
-// for each: a photo needs far less, and should hostile pictures together
-// exhaust the memory, the system takes the decoders first (they ask it to).
-size_t concurrencyFor(size_t decodings)
-{
-    long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    struct sysinfo memory {};
-    uint64_t physical = sysinfo(&memory) == 0 ? uint64_t(memory.totalram) * memory.mem_unit : 0;
-    uint64_t fitting = std::max<uint64_t>(1, physical >> 30);
-    return std::min<size_t>(decodings, size_t(std::min<uint64_t>(uint64_t(processors), fitting)));
-}
 
 // The program's environment, and for the decoder's C library: large pages
 // for the picture library's bitmaps, which it fills right after allocating.
@@ -66,7 +54,45 @@ char** decoderEnvironment()
     return pointers.data();
 }
 
-uint32_t readU32(const char* bytes) { return readLe32(reinterpret_cast<const uint8_t*>(bytes)); }
+// What a report says so far. Parsing stops at the first message that is
+// incomplete or makes no sense; a result counts only as the report's end.
+struct Report {
+    std::vector<Function> reached;
+    std::optional<Function> missing;
+    std::optional<PictureHeader> header;
+    char result = 0; // kImage or kNoImage
+    uint32_t peakKb = 0, width = 0, height = 0;
+};
+
+Report parseReport(const std::string& bytes)
+{
+    Report report;
+    auto number = [&](size_t at) { return readLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + at); };
+    for (size_t at = 0; at < bytes.size();) {
+        const char kind = bytes[at];
+        const size_t left = bytes.size() - at - 1;
+        if ((kind == decoder::kReached || kind == decoder::kMissing) && left >= 1 && uint8_t(bytes[at + 1]) < decoder::kFunctionCount) {
+            const auto function = Function(bytes[at + 1]);
+            if (kind == decoder::kReached)
+                report.reached.push_back(function);
+            else
+                report.missing = function;
+            at += 2;
+        } else if (kind == decoder::kHeader && left >= 16 && !report.header) {
+            report.header = PictureHeader { number(at + 1), number(at + 5), int(number(at + 9)), number(at + 13) };
+            at += 17;
+        } else if ((kind == decoder::kImage && left == 12) || (kind == decoder::kNoImage && left == 4)) {
+            report.result = kind;
+            report.peakKb = number(at + 1);
+            if (kind == decoder::kImage)
+                report.width = number(at + 5), report.height = number(at + 9);
+            break;
+        } else {
+            break;
+        }
+    }
+    return report;
+}
 
 // The pixels as the decoder left them in the memfd, read straight into a new
 // image; a face must have the side it was asked for.
@@ -94,39 +120,18 @@ DibImage* imageFromPixels(int pixelFd, uint32_t width, uint32_t height, int face
     return image;
 }
 
+enum class Stage { HeaderPass, Waiting, Decoding };
+
 // One decoder at work.
 struct Decoding {
     size_t index;
     DecoderProcess process;
+    DecoderLimits limits;
     Clock::time_point deadline;
+    Stage stage = Stage::HeaderPass;
+    uint64_t peakEstimate = 0;
     std::string report = {};
 };
-
-// What the report says; the image only when the decoder also ended cleanly.
-DecoderOutcome outcomeOf(const Decoding& decoding, bool endedCleanly, int faceSide)
-{
-    DecoderOutcome outcome;
-    const std::string& report = decoding.report;
-    for (size_t at = 0; at < report.size();) {
-        char kind = report[at];
-        if ((kind == decoder::kReached || kind == decoder::kMissing) && at + 1 < report.size()
-            && uint8_t(report[at + 1]) < decoder::kFunctionCount) {
-            auto function = Function(report[at + 1]);
-            if (kind == decoder::kReached)
-                outcome.reached.push_back(function);
-            else
-                outcome.missing = function;
-            at += 2;
-        } else if (kind == decoder::kImage && at + 9 == report.size()) {
-            if (endedCleanly)
-                outcome.image = imageFromPixels(decoding.process.pixelFd(), readU32(&report[at + 1]), readU32(&report[at + 5]), faceSide);
-            break;
-        } else {
-            break; // kNoImage, or bytes that make no sense
-        }
-    }
-    return outcome;
-}
 
 // Reads what is there; false once the pipe is closed or the decoder talks too much.
 bool readReport(Decoding& decoding)
@@ -160,26 +165,61 @@ struct DecoderBatch::State {
     std::string libraryPath;
     std::vector<std::string> fileNames;
     int faceSide;
-    size_t concurrency;
+    DecoderBudget budget = currentDecoderBudget();
     size_t next = 0; // the first file not started yet
-    std::vector<std::optional<DecoderOutcome>> done;
-    std::vector<Decoding> running;
+    std::vector<std::optional<DecoderOutcome>> done = std::vector<std::optional<DecoderOutcome>>(fileNames.size());
+    std::vector<Decoding> running = {}; // in the order of the names
+    uint64_t committedBytes = 0; // the peaks expected of those decoding
 
     void startMore()
     {
-        for (; running.size() < concurrency && next < fileNames.size(); ++next) {
+        for (; running.size() < budget.processors && next < fileNames.size(); ++next) {
+            const DecoderLimits start = limitsForTests.value_or(largestPictureLimits());
             const std::string& program = decoderProgram();
             std::optional<DecoderProcess> process = DecoderProcess::start(program,
-                { program, std::to_string(getpid()), std::to_string(currentLimits.addressSpaceBytes),
-                    std::to_string(currentLimits.cpuSeconds), libraryPath, fileNames[next], std::to_string(faceSide) },
+                { program, std::to_string(getpid()), std::to_string(start.addressSpaceBytes), std::to_string(start.cpuSeconds),
+                    libraryPath, fileNames[next], std::to_string(faceSide) },
                 decoderEnvironment());
             if (!process) {
                 done[next] = DecoderOutcome {};
                 continue;
             }
             ++startedSoFar;
-            running.push_back({ next, std::move(*process), Clock::now() + currentLimits.wallTime });
+            const DecoderLimits headerPass { limitsForTests ? limitsForTests->wallTime : kHeaderPassTime, start.cpuSeconds, start.addressSpaceBytes };
+            running.push_back({ next, std::move(*process), headerPass, Clock::now() + headerPass.wallTime });
         }
+    }
+
+    // Those past their header pass go on in order, as far as processors and memory allow.
+    void letWaitingGoOn()
+    {
+        std::vector<Decoding*> waiting;
+        std::vector<uint64_t> peaks;
+        size_t decoding = 0;
+        for (Decoding& candidate : running) {
+            decoding += candidate.stage == Stage::Decoding;
+            if (candidate.stage == Stage::Waiting) {
+                waiting.push_back(&candidate);
+                peaks.push_back(candidate.peakEstimate);
+            }
+        }
+        const size_t starting = decodersToStart(peaks, committedBytes, decoding, budget);
+        for (size_t i = 0; i < starting; ++i) {
+            Decoding& going = *waiting[i];
+            going.process.limitCpuSeconds(going.limits.cpuSeconds);
+            going.process.letGoOn(); // one gone meanwhile is reaped as any other
+            going.stage = Stage::Decoding;
+            going.deadline = Clock::now() + going.limits.wallTime;
+            committedBytes += going.peakEstimate;
+        }
+    }
+
+    void headerArrived(Decoding& decoding, const PictureHeader& header)
+    {
+        decoding.stage = Stage::Waiting;
+        decoding.limits = limitsForTests.value_or(decoderLimitsFor(header));
+        decoding.peakEstimate = decoderPeakEstimate(header, faceSide);
+        decoding.deadline = Clock::time_point::max(); // a waiting decoder does nothing
     }
 
     // Waits for a report to move or the nearest deadline; a decoder whose
@@ -195,12 +235,17 @@ struct DecoderBatch::State {
                 wakeUp = std::min(wakeUp, Clock::now() + std::chrono::milliseconds(1));
             wakeUp = std::min(wakeUp, decoding.deadline);
         }
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeUp - Clock::now()).count();
-        poll(watched.data(), watched.size(), int(std::clamp<decltype(wait)>(wait, 0, INT_MAX)));
+        const auto wait = wakeUp == Clock::time_point::max() ? -1 : std::chrono::ceil<std::chrono::milliseconds>(wakeUp - Clock::now()).count();
+        poll(watched.data(), watched.size(), int(std::clamp<decltype(wait)>(wait, -1, INT_MAX)));
         size_t at = 0;
         for (Decoding& decoding : running) {
-            if (decoding.process.reportFd() >= 0 && watched[at++].revents != 0 && !readReport(decoding))
+            if (decoding.process.reportFd() < 0 || watched[at++].revents == 0)
+                continue;
+            if (!readReport(decoding))
                 decoding.process.closeReport();
+            else if (decoding.stage == Stage::HeaderPass)
+                if (std::optional<PictureHeader> header = parseReport(decoding.report).header)
+                    headerArrived(decoding, *header);
         }
     }
 
@@ -208,22 +253,33 @@ struct DecoderBatch::State {
     bool finished(Decoding& decoding)
     {
         std::optional<int> status;
+        rusage usage {};
+        uint32_t peakWhenStopped = 0;
         if (decoding.process.reportFd() < 0)
-            status = decoding.process.reapIfEnded();
-        if (!status && Clock::now() >= decoding.deadline)
-            status = decoding.process.killAndReap();
+            status = decoding.process.reapIfEnded(&usage);
+        if (!status && Clock::now() >= decoding.deadline) {
+            peakWhenStopped = decoding.process.peakResidentKb();
+            status = decoding.process.killAndReap(&usage);
+        }
         if (!status)
             return false;
+        if (decoding.stage == Stage::Decoding)
+            committedBytes -= decoding.peakEstimate;
         // -1: someone else reaped it, so its report alone counts, which it sends whole only right before it exits.
         const bool endedCleanly = *status == -1 || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-        done[decoding.index] = outcomeOf(decoding, endedCleanly, faceSide);
+        const Report report = parseReport(decoding.report);
+        DecoderOutcome outcome { report.reached, report.missing, nullptr, long(std::max(report.peakKb, peakWhenStopped)), decoding.limits,
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) };
+        if (report.result == decoder::kImage && endedCleanly)
+            outcome.image = imageFromPixels(decoding.process.pixelFd(), report.width, report.height, faceSide);
+        done[decoding.index] = std::move(outcome);
         return true;
     }
 };
 
 DecoderBatch::DecoderBatch(const std::string& libraryPath, const std::vector<std::string>& fileNames, int faceSide)
-    : state_(new State { libraryPath, fileNames, faceSide, concurrencyFor(fileNames.size()), 0,
-          std::vector<std::optional<DecoderOutcome>>(fileNames.size()), {} })
+    : state_(new State { libraryPath, fileNames, faceSide })
 {
 }
 
@@ -242,6 +298,7 @@ DecoderOutcome DecoderBatch::take(size_t index)
         state.startMore();
         if (state.running.empty())
             continue;
+        state.letWaitingGoOn();
         state.waitForNews();
         std::erase_if(state.running, [&](Decoding& decoding) { return state.finished(decoding); });
     }
@@ -259,7 +316,8 @@ std::vector<DecoderOutcome> runDecoders(const std::string& libraryPath, const st
     return outcomes;
 }
 
-void setDecoderLimits(const DecoderLimits& limits) { currentLimits = limits; }
+void setDecoderLimits(const DecoderLimits& limits) { limitsForTests = limits; }
+void setDecoderLimits(std::nullopt_t) { limitsForTests.reset(); }
 void setDecoderProgram(const std::optional<std::string>& path) { programForTests = path; }
 size_t decodersStarted() { return startedSoFar; }
 

@@ -20,7 +20,7 @@
 namespace vextora {
 
 struct DecoderLimits {
-    std::chrono::milliseconds wallTime; // from the decoder's start; then it is killed
+    std::chrono::milliseconds wallTime; // from the moment it may decode; then it is killed
     unsigned cpuSeconds;
     uint64_t addressSpaceBytes;
 };
@@ -29,7 +29,9 @@ struct DecoderOutcome {
     std::vector<decoder::Function> reached; // library functions in the order the decoder first reached them
     std::optional<decoder::Function> missing; // one the library lacks; the decoder stopped there
     DibImage* image = nullptr; // owned by the caller; nullptr when the decoder gave no picture
-    long peakResidentKb = 0; // the decoder's largest resident memory, as the system measured it
+    long peakResidentKb = 0; // the decoder's own largest resident memory; 0 when it crashed before telling
+    DecoderLimits limits {}; // what it decoded within (its header pass's limits if it got no further)
+    std::chrono::milliseconds cpuTime {}; // what it used, its own and its threads'
 };
 
 // The decoder program this process starts; empty when the program's own

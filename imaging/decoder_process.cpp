@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 
 namespace vextora {
 
@@ -32,11 +36,11 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-std::optional<int> reap(pid_t pid, int options)
+std::optional<int> reap(pid_t pid, int options, rusage* usage)
 {
     int status = 0;
     pid_t reaped;
-    while ((reaped = waitpid(pid, &status, options)) < 0 && errno == EINTR) {
+    while ((reaped = wait4(pid, &status, options, usage)) < 0 && errno == EINTR) {
     }
     if (reaped == pid)
         return status;
@@ -54,12 +58,16 @@ std::optional<DecoderProcess> DecoderProcess::start(const std::string& program, 
     if (pipe2(report, O_CLOEXEC) != 0)
         return std::nullopt;
     UniqueFd reportRead(report[0]), reportWrite(report[1]);
+    int goOn[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, goOn) != 0)
+        return std::nullopt;
+    UniqueFd goOnOurs(goOn[0]), goOnTheirs(goOn[1]);
     UniqueFd pixels(memfd_create("vextora-picture", MFD_CLOEXEC));
     if (!pixels)
         return std::nullopt;
 
     SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.files, goOnTheirs.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.files, reportWrite.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&setup.files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.files, pixels.get(), decoder::kPixelFd);
@@ -82,16 +90,17 @@ std::optional<DecoderProcess> DecoderProcess::start(const std::string& program, 
         errno = error;
         return std::nullopt;
     }
-    return DecoderProcess(pid, std::move(reportRead), std::move(pixels));
+    return DecoderProcess(pid, std::move(reportRead), std::move(goOnOurs), std::move(pixels));
 }
 
-DecoderProcess::DecoderProcess(pid_t pid, UniqueFd report, UniqueFd pixels)
-    : pid_(pid), report_(std::move(report)), pixels_(std::move(pixels))
+DecoderProcess::DecoderProcess(pid_t pid, UniqueFd report, UniqueFd goOn, UniqueFd pixels)
+    : pid_(pid), report_(std::move(report)), goOn_(std::move(goOn)), pixels_(std::move(pixels))
 {
 }
 
 DecoderProcess::DecoderProcess(DecoderProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), report_(std::move(other.report_)), pixels_(std::move(other.pixels_))
+    : pid_(std::exchange(other.pid_, -1)), report_(std::move(other.report_)), goOn_(std::move(other.goOn_)),
+      pixels_(std::move(other.pixels_))
 {
 }
 
@@ -102,6 +111,7 @@ DecoderProcess& DecoderProcess::operator=(DecoderProcess&& other) noexcept
             killAndReap();
         pid_ = std::exchange(other.pid_, -1);
         report_ = std::move(other.report_);
+        goOn_ = std::move(other.goOn_);
         pixels_ = std::move(other.pixels_);
     }
     return *this;
@@ -113,22 +123,45 @@ DecoderProcess::~DecoderProcess()
         killAndReap();
 }
 
-std::optional<int> DecoderProcess::reapIfEnded()
+bool DecoderProcess::letGoOn()
+{
+    // A socket, so that a decoder gone meanwhile gives an error, not SIGPIPE.
+    return send(goOn_.get(), &decoder::kGoOn, 1, MSG_NOSIGNAL) == 1;
+}
+
+void DecoderProcess::limitCpuSeconds(unsigned seconds)
+{
+    const rlimit limit { seconds, rlim_t(seconds) + 1 };
+    prlimit(pid_, RLIMIT_CPU, &limit, nullptr);
+}
+
+uint32_t DecoderProcess::peakResidentKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return uint32_t(std::strtoul(line.c_str() + 6, nullptr, 10));
+    }
+    return 0;
+}
+
+std::optional<int> DecoderProcess::reapIfEnded(rusage* usage)
 {
     if (pid_ <= 0)
         return -1;
-    std::optional<int> status = reap(pid_, WNOHANG);
+    std::optional<int> status = reap(pid_, WNOHANG, usage);
     if (status)
         pid_ = -1;
     return status;
 }
 
-int DecoderProcess::killAndReap()
+int DecoderProcess::killAndReap(rusage* usage)
 {
     if (pid_ <= 0)
         return -1;
     kill(pid_, SIGKILL);
-    int status = reap(pid_, 0).value_or(-1);
+    int status = reap(pid_, 0, usage).value_or(-1);
     pid_ = -1;
     return status;
 }

@@ -1,11 +1,18 @@
 // What the picture decoder process and the program tell each other. The
-// program starts the decoder with the arguments below, file descriptor 1 a
-// pipe for the report and 3 an empty memfd for the pixels. The report is a
-// byte stream: kReached + id when the decoder is about to call a picture
-// library function for the first time, kMissing + id when the library lacks
-// it (the decoder then stops), and last kImage + width + height (two 32-bit
-// little-endian numbers) when the memfd holds the image's pixels, laid out as
-// a DibImage of that size, or kNoImage when the picture can't be read.
+// program starts the decoder with the arguments below: file descriptor 0 a
+// socket the program writes to, 1 a pipe for the report and 3 an empty memfd
+// for the pixels. The report is a byte stream of messages, each numbers in
+// 32-bit little-endian words:
+// - kReached + id (one byte) when the decoder is about to call a picture
+//   library function for the first time, kMissing + id when the library
+//   lacks it (the decoder then stops);
+// - kHeader + width, height, format, bits per pixel, once the picture's
+//   header is read (width and height 0 when the format's reader can't tell
+//   without the pixels); the decoder then waits for kGoOn on descriptor 0;
+// - last, kImage + peak, width, height when the memfd holds the image's
+//   pixels, laid out as a DibImage of that size (with a face side, the picture
+//   already scaled to side x side), or kNoImage + peak when the picture can't
+//   be read. The peak is the decoder's own largest resident memory in KiB.
 #pragma once
 
 #include <array>
@@ -21,8 +28,10 @@ inline constexpr int kPixelFd = 3;
 
 inline constexpr char kReached = 'U';
 inline constexpr char kMissing = 'M';
+inline constexpr char kHeader = 'H';
 inline constexpr char kImage = 'I';
 inline constexpr char kNoImage = 'N';
+inline constexpr char kGoOn = 'G';
 
 // The library functions in the loader's algorithm; the report names them by index.
 enum class Function : uint8_t {

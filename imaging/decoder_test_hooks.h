@@ -10,13 +10,11 @@
 
 namespace vextora {
 
-// 4 GiB of address space holds the largest picture we accept at 16 bits a
-// channel together with its 24-bit image and the libraries; 20 seconds decode
-// it many times over.
-inline constexpr DecoderLimits kDefaultDecoderLimits { std::chrono::seconds(20), 20, uint64_t { 4 } << 30 };
-
-// Tighter limits make a hostile picture cost less time.
+// The same limits for every decoder, its header pass included, in place of
+// limits that grow with each picture (nullopt goes back to those): tighter
+// limits make a hostile picture cost less time.
 void setDecoderLimits(const DecoderLimits& limits);
+void setDecoderLimits(std::nullopt_t);
 
 // Another file in place of the decoder beside the program; nullopt goes back to that one.
 void setDecoderProgram(const std::optional<std::string>& path);

@@ -14,13 +14,16 @@
 #include "imaging/pixel_rows.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -58,6 +61,32 @@ void sendEvent(char kind, Function function)
 {
     const char event[2] = { kind, char(function) };
     sendReport(event, sizeof event);
+}
+
+void sendMessage(char kind, std::initializer_list<uint32_t> numbers)
+{
+    uint8_t message[1 + 4 * 4] = { uint8_t(kind) };
+    size_t size = 1;
+    for (uint32_t number : numbers) {
+        writeLe32(message + size, number);
+        size += 4;
+    }
+    sendReport(message, size);
+}
+
+// /proc/self/status, opened before the sandbox. The system's own peak figure
+// for a spawned process would hold the program's memory from before the exec.
+int ownStatus = -1;
+
+uint32_t ownPeakKb()
+{
+    char text[4096];
+    ssize_t got = pread(ownStatus, text, sizeof text - 1, 0);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    const char* line = std::strstr(text, "VmHWM:");
+    return line ? uint32_t(std::strtoul(line + 6, nullptr, 10)) : 0;
 }
 
 // The library's functions, each bound at its first use and reported then.
@@ -135,11 +164,7 @@ public:
     // Sends the result; the memfd holds the pixels from here on.
     [[noreturn]] void handOver()
     {
-        char message[9] = { kImage };
-        uint32_t size[2] = { uint32_t(image_.width), uint32_t(image_.height) };
-        for (int i = 0; i < 8; ++i)
-            message[1 + i] = char(size[i / 4] >> (8 * (i % 4)));
-        sendReport(message, sizeof message);
+        sendMessage(kImage, { ownPeakKb(), uint32_t(image_.width), uint32_t(image_.height) });
         _exit(0);
     }
 
@@ -149,8 +174,20 @@ private:
 
 [[noreturn]] void handOverNothing()
 {
-    sendReport(&kNoImage, 1);
+    sendMessage(kNoImage, { ownPeakKb() });
     _exit(0);
+}
+
+// The program, told how large the picture is, decides when its pixels may be
+// decoded (how many decode at once, and within what limits).
+void waitForTurn(unsigned width, unsigned height, int format, unsigned bitsPerPixel)
+{
+    sendMessage(kHeader, { width, height, uint32_t(format), bitsPerPixel });
+    char answer = 0;
+    while (read(STDIN_FILENO, &answer, 1) < 0 && errno == EINTR) {
+    }
+    if (answer != kGoOn)
+        _exit(0);
 }
 
 struct PlainRows {
@@ -212,7 +249,7 @@ bool scaleToFace(const PackedDib& picture, unsigned width, unsigned height, DibI
 struct HeaderProbe {
     bool known = false;
     int imageType = 0;
-    unsigned width = 0, height = 0;
+    unsigned width = 0, height = 0, bitsPerPixel = 0;
 };
 
 // The picture's type and size without its pixels, where the format's reader
@@ -225,12 +262,13 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
     auto width = library.extra<unsigned(FiBitmap*)>(functionName(Function::GetWidth));
     auto height = library.extra<unsigned(FiBitmap*)>(functionName(Function::GetHeight));
     auto unload = library.extra<void(FiBitmap*)>(functionName(Function::Unload));
-    if (!supportsNoPixels || !load || !imageType || !width || !height || !unload || !supportsNoPixels(format))
+    auto bitsPerPixel = library.extra<unsigned(FiBitmap*)>("FreeImage_GetBPP");
+    if (!supportsNoPixels || !load || !imageType || !width || !height || !unload || !bitsPerPixel || !supportsNoPixels(format))
         return {};
     FiBitmap* header = load(format, name, flags | kLoadNoPixels);
     if (!header)
         return {};
-    HeaderProbe probe { true, imageType(header), width(header), height(header) };
+    HeaderProbe probe { true, imageType(header), width(header), height(header), bitsPerPixel(header) };
     unload(header);
     return probe;
 }
@@ -260,6 +298,7 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
         library.reach<void>(Function::Unload);
         handOverNothing();
     }
+    waitForTurn(probe.width, probe.height, format, probe.bitsPerPixel);
 
     FiBitmap* bitmap = library.reach<FiBitmap*(int, const char*, int)>(Function::Load)(format, name, flags);
     if (!bitmap) { // the library refuses V4 and V5 headers and some sound RLE files
@@ -299,6 +338,7 @@ int main(int argc, char** argv)
     if (argc != kArgumentCount)
         return 2;
     const Limits limits { std::strtoull(argv[2], nullptr, 10), unsigned(std::strtoul(argv[3], nullptr, 10)) };
+    ownStatus = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (!enterSandbox(pid_t(std::strtol(argv[1], nullptr, 10)), limits, argv[5], argv[4]))
         return 2;
     void* handle = dlopen(argv[4], RTLD_NOW | RTLD_LOCAL);

@@ -31,7 +31,7 @@ protected:
 
     void TearDown() override
     {
-        setDecoderLimits(kDefaultDecoderLimits);
+        setDecoderLimits(std::nullopt);
         CubeTest::TearDown();
     }
 };

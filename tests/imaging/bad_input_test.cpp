@@ -40,7 +40,7 @@ protected:
     }
 
     void SetUp() override { setDecoderLimits({ std::chrono::seconds(5), 3, kMemoryLimit }); }
-    void TearDown() override { setDecoderLimits(kDefaultDecoderLimits); }
+    void TearDown() override { setDecoderLimits(std::nullopt); }
 
     static std::vector<std::string> filesIn(const std::string& subfolder)
     {

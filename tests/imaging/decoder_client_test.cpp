@@ -46,3 +46,29 @@ TEST(DecoderBatch, DroppedBeforeItsDecodersEndLeavesNoProcessNorDescriptor)
     EXPECT_TRUE(noChildLeft());
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
+
+TEST(DecoderBatch, AHangingSmallPictureIsGivenUpWithinItsFewSeconds)
+{
+    std::vector<DecoderOutcome> outcomes = runDecoders(SLOW_FREEIMAGE_PATH, { "640x480-spin.png" });
+    EXPECT_EQ(outcomes[0].image, nullptr);
+    EXPECT_LE(outcomes[0].limits.cpuSeconds, 3u) << "a small picture's limit";
+    EXPECT_LE(outcomes[0].cpuTime, std::chrono::seconds(outcomes[0].limits.cpuSeconds + 2)) << "stopped at its limit";
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST(DecoderBatch, ALargeValidPictureDecodesWithinItsLimits)
+{
+    ScratchDirectory directory;
+    const std::string path = directory.file("large.jpg");
+    // 48 megapixels of fine detail at high quality: seconds of decoding.
+    ASSERT_TRUE(saveFixture(path, FileFormat::Jpeg, PixelLayout::Rgb24, 8000, 6000, [](int x, int y) {
+        return Rgba { uint8_t(x * 7 ^ y * 13), uint8_t(x * y), uint8_t(x + 3 * y) };
+    }, { {}, 95 }));
+    std::vector<DecoderOutcome> outcomes = runDecoders("libfreeimage.so.3", { path, path }, 254);
+    for (const DecoderOutcome& outcome : outcomes) {
+        ASSERT_NE(outcome.image, nullptr);
+        EXPECT_EQ(outcome.image->width, 254);
+        EXPECT_GT(outcome.limits.cpuSeconds, 8u) << "more than a photo's limit";
+        freeDibImage(outcome.image);
+    }
+}

@@ -30,7 +30,7 @@ class DecoderIsolation : public testing::Test {
 protected:
     void TearDown() override
     {
-        setDecoderLimits(kDefaultDecoderLimits);
+        setDecoderLimits(std::nullopt);
         registerPictureLoader();
     }
 };
