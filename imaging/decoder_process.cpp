@@ -62,6 +62,7 @@ std::optional<DecoderProcess> DecoderProcess::start(const std::string& program, 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, goOn) != 0)
         return std::nullopt;
     UniqueFd goOnOurs(goOn[0]), goOnTheirs(goOn[1]);
+    shutdown(goOnOurs.get(), SHUT_RD); // one way only: nothing the decoder writes there piles up
     UniqueFd pixels(memfd_create("vextora-picture", MFD_CLOEXEC));
     if (!pixels)
         return std::nullopt;
