@@ -1,10 +1,10 @@
 #include "cube/face_pipeline.h"
 
 #include "cube/app_state.h"
+#include "cube/face_cache.h"
 #include "cube/main_window_controls.h"
 #include "cube/template_model.h"
 #include "imaging/dib_kit.h"
-#include "imaging/picture_loader.h"
 #include "imaging/polygon_map.h"
 #include "imaging/tint.h"
 
@@ -126,13 +126,14 @@ void load_images()
         setBackColor(app.template_surface, app.bg_color);
 
     // The lock is read first (nothing can change it while the pictures
-    // load): the faces' decoders start together, the front's first, and each
-    // face comes back already scaled to side x side.
+    // load). Faces whose files haven't changed come from the last rebuild;
+    // the others' decoders start together, the front's first, and each face
+    // comes back already scaled to side x side.
     const bool locked = isChecked(cube_controls.lock_box);
     std::vector<std::string> names;
     for (size_t k = 0; k < (locked ? 1 : face_slots.size()); ++k)
         names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
-    std::optional<PictureLoads> loads;
+    std::optional<FaceLoads> loads;
     loads.emplace(names, side);
     fill_slot(app.front_image, loads->take(0));
     if (!app.front_image) {
