@@ -379,21 +379,29 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
     return expected;
 }
 
+// The path typed into the newest Open dialog once it is up and has the
+// keyboard; false when none came.
+bool typeIntoOpenDialog(const fs::path& file, int timeoutMs)
+{
+    std::string open;
+    bool up = waitFor([&] {
+        std::vector<std::string> found = visibleWindows("Open");
+        open = found.empty() ? "" : found.back();
+        return !open.empty();
+    },
+        timeoutMs);
+    if (!up || !focus(open))
+        return false;
+    run({ "xdotool", "type", "--delay", "5", file.string() });
+    return true;
+}
+
 // The start-up Open dialog: the path typed, Return until it is taken (the
 // location field may still be completing when the first one comes); then
 // the main window's id.
 void answerStartupDialog(const fs::path& picture, std::string& main)
 {
-    std::string open;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows("Open");
-        open = found.empty() ? "" : found.back();
-        return !open.empty();
-    },
-        60000))
-        << "no Open dialog";
-    ASSERT_TRUE(focus(open));
-    run({ "xdotool", "type", "--delay", "5", picture.string() });
+    ASSERT_TRUE(typeIntoOpenDialog(picture, 60000)) << "no Open dialog";
     ASSERT_TRUE(waitFor([&] {
         std::vector<std::string> found = visibleWindows(kMainTitle);
         main = found.empty() ? "" : found.back();
@@ -642,15 +650,7 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
 
     // "select image", and the file that is no picture.
     clickAt(window.x + 5 + 5 + 280, window.y + 2 + 27 + 11);
-    std::string open;
-    ASSERT_TRUE(waitFor([&] {
-        std::vector<std::string> found = visibleWindows("Open");
-        open = found.empty() ? "" : found.back();
-        return !open.empty();
-    },
-        30000));
-    ASSERT_TRUE(focus(open));
-    run({ "xdotool", "type", "--delay", "5", notPicture.string() });
+    ASSERT_TRUE(typeIntoOpenDialog(notPicture, 30000)) << "no Open dialog";
     ASSERT_TRUE(waitFor([&] {
         if (!visibleWindows("Open").empty())
             key("Return");
