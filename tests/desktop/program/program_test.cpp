@@ -380,8 +380,8 @@ Expected headlessRun(const fs::path& folder, const std::string& picture, ScreenS
 }
 
 // The path typed into the newest Open dialog once it is up and has the
-// keyboard; false when none came.
-bool typeIntoOpenDialog(const fs::path& file, int timeoutMs)
+// keyboard; the dialog's id, or "" when none came.
+std::string typeIntoOpenDialog(const fs::path& file, int timeoutMs)
 {
     std::string open;
     bool up = waitFor([&] {
@@ -391,22 +391,33 @@ bool typeIntoOpenDialog(const fs::path& file, int timeoutMs)
     },
         timeoutMs);
     if (!up || !focus(open))
-        return false;
+        return "";
     run({ "xdotool", "type", "--delay", "5", file.string() });
-    return true;
+    return open;
 }
 
-// The start-up Open dialog: the path typed, Return until it is taken (the
-// location field may still be completing when the first one comes); then
-// the main window's id.
+// Return in that Open dialog, again while it stays up (its location field
+// may still be completing when the first one comes), until `done`. The key
+// goes to that window alone: none reaches a window that comes after it.
+bool confirmOpenDialogUntil(const std::string& open, const std::function<bool()>& done, int timeoutMs)
+{
+    return waitFor([&] {
+        std::vector<std::string> dialogs = visibleWindows("Open");
+        if (std::find(dialogs.begin(), dialogs.end(), open) != dialogs.end())
+            run({ "xdotool", "key", "--window", open, "Return" });
+        return done();
+    },
+        timeoutMs);
+}
+
+// The start-up Open dialog answered with the picture; then the main window's id.
 void answerStartupDialog(const fs::path& picture, std::string& main)
 {
-    ASSERT_TRUE(typeIntoOpenDialog(picture, 60000)) << "no Open dialog";
-    ASSERT_TRUE(waitFor([&] {
+    const std::string open = typeIntoOpenDialog(picture, 60000);
+    ASSERT_FALSE(open.empty()) << "no Open dialog";
+    ASSERT_TRUE(confirmOpenDialogUntil(open, [&] {
         std::vector<std::string> found = visibleWindows(kMainTitle);
         main = found.empty() ? "" : found.back();
-        if (main.empty() && !visibleWindows("Open").empty())
-            key("Return");
         return !main.empty();
     },
         30000))
@@ -650,14 +661,9 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
 
     // "select image", and the file that is no picture.
     clickAt(window.x + 5 + 5 + 280, window.y + 2 + 27 + 11);
-    ASSERT_TRUE(typeIntoOpenDialog(notPicture, 30000)) << "no Open dialog";
-    ASSERT_TRUE(waitFor([&] {
-        if (!visibleWindows("Open").empty())
-            key("Return");
-        return !visibleWindows("Error").empty();
-    },
-        30000))
-        << "no error box";
+    const std::string open = typeIntoOpenDialog(notPicture, 30000);
+    ASSERT_FALSE(open.empty()) << "no Open dialog";
+    ASSERT_TRUE(confirmOpenDialogUntil(open, [] { return !visibleWindows("Error").empty(); }, 30000)) << "no error box";
 
     // While the box is up, the platform repaints the main window: the view
     // forgets its piece there, then the window's Paint runs.
