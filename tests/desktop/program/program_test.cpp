@@ -396,18 +396,23 @@ std::string typeIntoOpenDialog(const fs::path& file, int timeoutMs)
     return open;
 }
 
-// Return in that Open dialog, again while it stays up (its location field
-// may still be completing when the first one comes), until `done`. The key
-// goes to that window alone: none reaches a window that comes after it.
-bool confirmOpenDialogUntil(const std::string& open, const std::function<bool()>& done, int timeoutMs)
+bool shown(const std::string& window, const std::string& title)
+{
+    std::vector<std::string> windows = visibleWindows(title);
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// Return in the window, again while it stays up (an Open dialog's location
+// field may still be completing, a box may not have the keyboard yet), until
+// `done`. The key goes to that window alone: none reaches one that comes after it.
+bool returnUntil(const std::string& window, const std::string& title, const std::function<bool()>& done)
 {
     return waitFor([&] {
-        std::vector<std::string> dialogs = visibleWindows("Open");
-        if (std::find(dialogs.begin(), dialogs.end(), open) != dialogs.end())
-            run({ "xdotool", "key", "--window", open, "Return" });
+        if (shown(window, title))
+            run({ "xdotool", "key", "--window", window, "Return" });
         return done();
     },
-        timeoutMs);
+        30000);
 }
 
 // The start-up Open dialog answered with the picture; then the main window's id.
@@ -415,12 +420,11 @@ void answerStartupDialog(const fs::path& picture, std::string& main)
 {
     const std::string open = typeIntoOpenDialog(picture, 60000);
     ASSERT_FALSE(open.empty()) << "no Open dialog";
-    ASSERT_TRUE(confirmOpenDialogUntil(open, [&] {
+    ASSERT_TRUE(returnUntil(open, "Open", [&] {
         std::vector<std::string> found = visibleWindows(kMainTitle);
         main = found.empty() ? "" : found.back();
         return !main.empty();
-    },
-        30000))
+    }))
         << "no main window";
 }
 
@@ -663,7 +667,7 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
     clickAt(window.x + 5 + 5 + 280, window.y + 2 + 27 + 11);
     const std::string open = typeIntoOpenDialog(notPicture, 30000);
     ASSERT_FALSE(open.empty()) << "no Open dialog";
-    ASSERT_TRUE(confirmOpenDialogUntil(open, [] { return !visibleWindows("Error").empty(); }, 30000)) << "no error box";
+    ASSERT_TRUE(returnUntil(open, "Open", [] { return !visibleWindows("Error").empty(); })) << "no error box";
 
     // While the box is up, the platform repaints the main window: the view
     // forgets its piece there, then the window's Paint runs.
@@ -681,8 +685,8 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
     EXPECT_EQ(visibleWindows("Error").size(), 1u);
 
     // OK ends the program, as a front picture that can't be loaded does.
-    ASSERT_TRUE(focus(visibleWindows("Error").back()));
-    key("Return");
+    const std::string box = visibleWindows("Error").back();
+    ASSERT_TRUE(returnUntil(box, "Error", [&] { return !shown(box, "Error"); }));
     EXPECT_EQ(program.waitForExit(30000), 0);
 }
 
@@ -720,8 +724,7 @@ TEST_F(RealProgram, ClosingTheMainWindowWhileTheSaveQuestionIsUpThenYesSavesWher
 
     askToClose(main);
     ASSERT_TRUE(waitFor([&] { return visibleWindows(kMainTitle).empty(); }, 20000)) << "the main window stayed";
-    ASSERT_TRUE(focus(question));
-    key("Return"); // Yes
+    ASSERT_TRUE(returnUntil(question, "Vextora!", [&] { return !shown(question, "Vextora!"); })); // Yes
     // The program ends once the question is answered; a box saying the file
     // could not be written would keep it.
     EXPECT_EQ(program.waitForExit(30000), 0);
