@@ -8,7 +8,7 @@
 
 namespace vextora {
 
-std::string runPrintDialog(int, int, int)
+std::string runPrintDialog(int /*copies*/, int /*fromPage*/, int /*toPage*/)
 {
     PrintDialogResult result = currentBackend().printDialog();
     switch (result.outcome) {

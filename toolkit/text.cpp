@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -153,7 +154,7 @@ RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pi
     RectBounds area { 0, 0, 0, 0 };
     if (!face)
         return area;
-    constexpr BgrColor black { 0, 0, 0 };
+    const DibBitmap& bitmap = *canvas.bitmap;
     const long long baseline = (long long)y + (face->size->metrics.ascender >> 6);
     long long penX = x;
     for (char32_t code : decodeUtf8(text)) {
@@ -161,22 +162,30 @@ RectBounds drawText(Canvas canvas, int x, int y, const std::string& text, int pi
         if (!glyph)
             continue;
         const long long left = penX + glyph->left, top = baseline - glyph->top;
-        if (glyph->drawable) {
-            for (unsigned row = 0; row < glyph->rows; ++row) {
-                const unsigned char* bits = glyph->bits.data() + size_t(row) * glyph->pitch;
-                long long py = top + row;
-                if (py < 0 || py >= canvas.bitmap->height)
+        penX += glyph->advance;
+        if (!glyph->drawable)
+            continue;
+        // The glyph's rows and columns that fall on the canvas.
+        const long long firstRow = std::max(0LL, -top), endRow = std::min<long long>(glyph->rows, bitmap.height - top);
+        const long long firstColumn = std::max(0LL, -left), endColumn = std::min<long long>(glyph->width, bitmap.width - left);
+        if (firstRow >= endRow || firstColumn >= endColumn)
+            continue;
+        const int x0 = int(left + firstColumn), y0 = int(top + firstRow);
+        const int columns = int(endColumn - firstColumn);
+        for (int row = 0; row < int(endRow - firstRow); ++row) {
+            const unsigned char* bits = glyph->bits.data() + size_t(firstRow + row) * glyph->pitch;
+            uint8_t* pixel = dibRow(bitmap, y0 + row) + 3 * size_t(x0);
+            uint8_t* drawn = canvas.drawn ? canvas.drawn + size_t(y0 + row) * size_t(bitmap.width) + size_t(x0) : nullptr;
+            for (int i = 0; i < columns; ++i) {
+                const long long column = firstColumn + i;
+                if (!(bits[column >> 3] & (0x80 >> (column & 7))))
                     continue;
-                for (unsigned column = 0; column < glyph->width; ++column) {
-                    long long px = left + column;
-                    if (!(bits[column / 8] & (0x80 >> (column % 8))) || px < 0 || px >= canvas.bitmap->width)
-                        continue;
-                    plotPixel(canvas, int(px), int(py), black);
-                    area = unite(area, { int(px), int(py), int(px) + 1, int(py) + 1 });
-                }
+                pixel[3 * i] = pixel[3 * i + 1] = pixel[3 * i + 2] = 0; // black
+                if (drawn)
+                    drawn[i] = 1;
             }
         }
-        penX += glyph->advance;
+        area = unite(area, { x0, y0, x0 + columns, int(top + endRow) });
     }
     return area;
 }

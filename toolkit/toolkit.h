@@ -121,7 +121,9 @@ void applyWindowShowState(ControlId window, const std::string& state); // "fulls
 int showMessageBox(const std::string& text, const std::string& title, int style);
 std::string chooseFileToOpen(ControlId owner, const std::string& initialName, const std::vector<std::string>& filters);
 ColorValue pickColorWithDialog(ControlId owner, ColorValue colour);
-std::string runPrintDialog(int a, int b, int c); // the chosen printer's name; empty on Cancel
+// The chosen printer's name; empty on Cancel. The copies and the page range
+// to start with are the platform dialog's own: one copy, every page.
+std::string runPrintDialog(int copies, int fromPage, int toPage);
 RectBounds getRect(ControlId id);
 void beginPrintDocument(const std::string& documentName);
 void beginPrintPage();

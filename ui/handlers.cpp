@@ -11,10 +11,11 @@ namespace vextora {
 
 namespace {
 
-// Handlers called by the program itself pass this for the event and its parameters.
+// The program calls repaint_imagetabs itself as a click on the tab would
+// (no parameters, as for any tab click).
 EventHandlerArgs call_for(ControlId id)
 {
-    return { id, EventId {}, {} };
+    return { id, EventId::Click, {} };
 }
 
 // Filled rectangles in the "Template Colors" group, right of the three colour

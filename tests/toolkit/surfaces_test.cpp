@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <set>
 
 using namespace vextora;
@@ -179,6 +181,50 @@ TEST_F(Surfaces, TextReachingBeyondTheSurfaceIsClipped)
     EXPECT_EQ(clipped, expected);
     setPenPos(surface, 1e300, -1e300); // far away: nothing, and no overflow
     drawTextAtPen(surface, "x");
+}
+
+// Whatever part of a text falls on a canvas is drawn exactly as that part of
+// the same text drawn whole on a larger canvas; the drawn mask marks exactly
+// the text's pixels, and the area returned holds them all, on the canvas.
+TEST(Text, AtAnyPlacementTheCanvasShowsItsPartOfTheWholeText)
+{
+    const std::string text = "Vextora! 2.10.04.13c jg\xc3\x85_|";
+    constexpr int kLeft = 100, kTop = 20;
+    ImagePtr whole(allocDibImage(400, 60));
+    std::memset(whole->bits, 0xff, whole->bytesTotal);
+    drawText(Canvas { whole->handle }, kLeft, kTop, text, 96);
+    const PixelSet ink = pixelsNot(*whole, kWhite);
+    ASSERT_FALSE(ink.empty());
+    for (const Pixel& p : ink) // the whole text, clear of the large canvas's edges
+        ASSERT_TRUE(p.first > 0 && p.second > 0 && p.first < whole->width - 1 && p.second < whole->height - 1);
+
+    ImagePtr part(allocDibImage(37, 13));
+    std::vector<uint8_t> drawn(size_t(part->width) * size_t(part->height));
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> xs(-260, 45), ys(-22, 20);
+    for (int placement = 0; placement < 400; ++placement) {
+        const int x = xs(random), y = ys(random);
+        std::memset(part->bits, 0xff, part->bytesTotal);
+        std::fill(drawn.begin(), drawn.end(), 0);
+        const RectBounds area = drawText(Canvas { part->handle, drawn.data() }, x, y, text, 96);
+        if (!isEmpty(area)) {
+            EXPECT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= part->width && area.bottom <= part->height);
+        }
+        for (int py = 0; py < part->height; ++py) {
+            for (int px = 0; px < part->width; ++px) {
+                const bool black = ink.count({ px - x + kLeft, py - y + kTop }) > 0;
+                ASSERT_EQ(pixelOf(*part, px, py), black ? kBlack : kWhite) << "text at (" << x << ", " << y << "), pixel (" << px << ", " << py << ")";
+                ASSERT_EQ(drawn[size_t(py) * size_t(part->width) + size_t(px)], black ? 1 : 0);
+                if (black) {
+                    ASSERT_TRUE(px >= area.left && px < area.right && py >= area.top && py < area.bottom);
+                }
+            }
+        }
+        for (int py = 0; py < part->height; ++py) { // row padding untouched
+            for (int i = 3 * part->width; i < part->bytesPerLine; ++i)
+                ASSERT_EQ(dibRow(*part, py)[i], 0xff);
+        }
+    }
 }
 
 // Drawn pixels of a group box are marked, so a native box shows them over its own look.
