@@ -346,6 +346,16 @@ TEST_F(Dispatch, AnOpenDialogMayLeaveTheWorkingDirectoryWhereTheUserBrowsed)
     fs::current_path(start);
 }
 
+TEST(NoBackend, UsingTheToolkitWithoutOneAbortsSayingSo)
+{
+    EXPECT_DEATH(
+        {
+            setBackend(nullptr);
+            create(ControlKind::Window, "main", 0, 0, 0, 100, 100);
+        },
+        "before a backend was installed");
+}
+
 TEST_F(Dispatch, PositionsAreKeptAsGivenAndAWindowIsCentred)
 {
     EXPECT_EQ(controlView(window)->x, (1920 - 610) / 2);
