@@ -110,7 +110,9 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout)
     return true;
 }
 
-void decodeRows(const BmpLayout& layout, const uint8_t* data, size_t size, DibImage& image)
+// Rows the file ends inside of, or before, keep what is there and stay
+// black beyond; true when that happened to any pixel.
+bool decodeRows(const BmpLayout& layout, const uint8_t* data, size_t size, DibImage& image)
 {
     const uint64_t stride = (uint64_t(layout.width) * uint64_t(layout.bitCount) + 31) / 32 * 4;
     const RowConverter rows(layout.bitCount, layout.masks, layout.palette);
@@ -118,65 +120,84 @@ void decodeRows(const BmpLayout& layout, const uint8_t* data, size_t size, DibIm
     for (int row = 0; row < layout.height; ++row) {
         const uint64_t start = layout.pixelOffset + uint64_t(row) * stride;
         if (start >= size)
-            return;
+            return true;
         const uint64_t present = std::min<uint64_t>(stride, size - start);
         const int count = int(std::min<uint64_t>(uint64_t(layout.width), present * 8 / uint64_t(layout.bitCount)));
         rows.convert(data + start, count, layout.rowStart(image, row));
+        if (count < layout.width)
+            return true;
     }
+    return false;
 }
 
 // RLE8 and RLE4: runs of one index (RLE4: two indices taking turns), and
 // escapes for end of line, end of bitmap, a jump right and down (delta) and a
-// literal (absolute) run padded to whole 16-bit words. Runs are clipped at the
-// right edge; a line or jump past the last row ends the picture. Every code
-// takes at least two bytes, so the loop ends with the data.
-void decodeRle(const BmpLayout& layout, const uint8_t* data, size_t size, DibImage& image)
+// literal (absolute) run padded to whole 16-bit words. What lies outside the
+// picture is dropped: runs and jumps are clipped at the right edge, and a
+// jump or pixels below the last line end the picture. The result says
+// whether the file had to be mended so: a run or jump beyond the line as
+// stored uncompressed (some writers fill its padding too, which is no
+// fault), anything below the last line, or the data ending before the end
+// of the bitmap while lines are still open. Every code takes at least two
+// bytes, so the loop ends with the data.
+bool decodeRle(const BmpLayout& layout, const uint8_t* data, size_t size, DibImage& image)
 {
     const bool fourBits = layout.compression == kBiRle4;
+    const int storedWidth = int((uint64_t(layout.width) * uint64_t(layout.bitCount) + 31) / 32 * 32 / uint64_t(layout.bitCount));
     const uint8_t* in = data + layout.pixelOffset;
     const uint8_t* const end = data + size;
-    int x = 0;
+    int x = 0; // may run past the picture, up to one pixel beyond the stored line
     int line = 0;
+    bool repaired = false;
 
+    auto advance = [&](size_t count) {
+        x = int(std::min<size_t>(size_t(x) + count, size_t(storedWidth) + 1));
+        repaired = repaired || x > storedWidth;
+    };
     auto paint = [&](size_t count, auto indexOf) {
-        const int painted = int(std::min<size_t>(count, size_t(layout.width - x)));
-        uint8_t* target = layout.rowStart(image, line) + 3 * x;
+        const int painted = int(std::min<size_t>(count, size_t(std::max(layout.width - x, 0))));
+        uint8_t* target = layout.rowStart(image, line) + 3 * std::min(x, layout.width);
         for (int i = 0; i < painted; ++i, target += 3)
             std::memcpy(target, &layout.palette[indexOf(i)], 3);
-        x += painted;
+        advance(count);
     };
 
-    while (end - in >= 2 && line < layout.height) {
+    while (end - in >= 2) {
         const unsigned count = in[0];
         const unsigned value = in[1];
         in += 2;
-        if (count > 0) {
-            paint(count, [&](int i) { return fourBits ? (i & 1 ? value & 15 : value >> 4) : value; });
-        } else if (value == 0) { // end of line
+        if (count == 0 && value == 0) { // end of line
             x = 0;
             ++line;
-        } else if (value == 1) { // end of bitmap
-            return;
+        } else if (count == 0 && value == 1) { // end of bitmap
+            return repaired;
+        } else if (line >= layout.height) {
+            return true; // pixels, or a jump, below the last line
+        } else if (count > 0) {
+            paint(count, [&](int i) { return fourBits ? (i & 1 ? value & 15 : value >> 4) : value; });
         } else if (value == 2) { // delta
             if (end - in < 2)
-                return;
-            x = std::min(x + in[0], layout.width);
+                return true;
+            advance(in[0]);
             line += in[1];
+            repaired = repaired || line >= layout.height;
             in += 2;
         } else { // absolute run of `value` pixels
             const size_t bytes = fourBits ? (value + 1) / 2 : value;
             const size_t present = std::min(bytes, size_t(end - in));
+            repaired = repaired || present < bytes;
             const uint8_t* literal = in;
             paint(fourBits ? std::min<size_t>(value, 2 * present) : present,
                 [&](int i) { return fourBits ? (i & 1 ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i]; });
             in += std::min((bytes + 1) & ~size_t { 1 }, size_t(end - in));
         }
     }
+    return repaired || line < layout.height;
 }
 
 } // namespace
 
-DibImage* decodeBmp(const uint8_t* data, size_t size)
+DibImage* decodeBmp(const uint8_t* data, size_t size, bool* repaired)
 {
     BmpLayout layout;
     if (!data || !readLayout(data, size, layout))
@@ -184,14 +205,14 @@ DibImage* decodeBmp(const uint8_t* data, size_t size)
     DibImage* image = allocDibImage(layout.width, layout.height);
     if (!image)
         return nullptr;
-    if (layout.compression == kBiRle8 || layout.compression == kBiRle4)
-        decodeRle(layout, data, size, *image);
-    else
-        decodeRows(layout, data, size, *image);
+    const bool mended = layout.compression == kBiRle8 || layout.compression == kBiRle4 ? decodeRle(layout, data, size, *image)
+                                                                                        : decodeRows(layout, data, size, *image);
+    if (repaired)
+        *repaired = mended;
     return image;
 }
 
-DibImage* readBmpFile(const std::string& fileName, std::string* reason)
+DibImage* readBmpFile(const std::string& fileName, std::string* reason, bool* repaired)
 {
     auto fail = [&](const char* why) -> DibImage* {
         if (reason)
@@ -207,8 +228,19 @@ DibImage* readBmpFile(const std::string& fileName, std::string* reason)
     if (file.failure == RegularFileBytes::Failure::Read)
         return fail("Unable to read ");
 
-    DibImage* image = decodeBmp(file.bytes.get(), file.size);
+    DibImage* image = decodeBmp(file.bytes.get(), file.size, repaired);
     return image ? image : fail("Invalid BMP file ");
+}
+
+bool bmpFileDeclares32BitBitFields(const std::string& fileName)
+{
+    const RegularFileBytes file = readRegularFile(fileName, kMaskOffset);
+    if (file.failure != RegularFileBytes::Failure::None || file.size < kMaskOffset)
+        return false;
+    const uint8_t* bytes = file.bytes.get();
+    const uint32_t compression = readLe32(bytes + 30); // biCompression
+    return bytes[0] == 'B' && bytes[1] == 'M' && readLe32(bytes + 14) >= 40 // biSize: no core header
+        && readLe16(bytes + 28) == 32 && (compression == kBiBitFields || compression == kBiAlphaBitFields); // biBitCount
 }
 
 } // namespace vextora

@@ -233,11 +233,13 @@ bool scaleToFace(const PackedDib& picture, unsigned width, unsigned height, DibI
     return true;
 }
 
+// Our reader's picture, unless it had to mend the file: a broken file gives no image.
 [[noreturn]] void handOverOwnBmp(const std::string& fileName, unsigned faceSide)
 {
-    DibImage* decoded = readBmpFile(fileName);
+    bool repaired = false;
+    DibImage* decoded = readBmpFile(fileName, nullptr, &repaired);
     PixelOutput output;
-    if (!decoded || !output.open(faceSide ? faceSide : unsigned(decoded->width), faceSide ? faceSide : unsigned(decoded->height)))
+    if (!decoded || repaired || !output.open(faceSide ? faceSide : unsigned(decoded->width), faceSide ? faceSide : unsigned(decoded->height)))
         handOverNothing();
     if (faceSide)
         stretchRowsOntoImage(&output.image(), decoded->bits, decoded->bytesPerLine, decoded->width, decoded->height);
@@ -307,6 +309,10 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
         handOverNothing();
     }
     auto unload = [&] { library.reach<void(FiBitmap*)>(Function::Unload)(bitmap); };
+    if (bmpContents && bmpFileDeclares32BitBitFields(fileName)) { // the library reads their words with the default masks
+        unload();
+        handOverOwnBmp(fileName, faceSide);
+    }
     if (!sampleTypeOf(library.reach<int(FiBitmap*)>(Function::GetImageType)(bitmap), sampleType)) {
         unload();
         handOverNothing();

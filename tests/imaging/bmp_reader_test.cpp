@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,15 +123,18 @@ void expectPicture(DibImage* image, const Picture& expected, const std::string& 
 DibImage* decode(const Bytes& file) { return decodeBmp(file.data(), file.size()); }
 
 struct ReadCase {
-    const char* name;
+    std::string name;
     Bytes file;
     Picture expected;
+    bool repaired = false; // bytes missing, or runs beyond a line or the picture
 };
 
 void expectDecodes(const ReadCase& c)
 {
-    DibImage* image = decode(c.file);
+    bool repaired = !c.repaired;
+    DibImage* image = decodeBmp(c.file.data(), c.file.size(), &repaired);
     expectPicture(image, c.expected, c.name);
+    EXPECT_EQ(repaired, c.repaired) << c.name;
     if (image)
         freeDibImage(image);
 }
@@ -313,12 +321,15 @@ TEST(BmpReader, FileEndingInsidePixelsKeepsWhatIsThere)
     // kSmall bottom-up: the bottom row and one pixel of the top row are in the file.
     Bytes file = buildBmp({ .width = 3, .height = 2, .pixels = packRows(24, { { 0xffffff, 0x000000, 0xc88c1e }, { 0xff0000, 0x00ff00, 0x0000ff } }) });
     file.resize(file.size() - 12 + 5);
-    expectDecodes({ "uncompressed", file, { { kRed, kBlack, kBlack }, kSmall[1] } });
+    expectDecodes({ "uncompressed", file, { { kRed, kBlack, kBlack }, kSmall[1] }, true });
+    Bytes padding = buildBmp({ .width = 3, .height = 2, .pixels = packRows(24, { { 0xffffff, 0x000000, 0xc88c1e }, { 0xff0000, 0x00ff00, 0x0000ff } }) });
+    padding.resize(padding.size() - 3);
+    expectDecodes({ "only the last row's padding missing", padding, kSmall, false });
 
     Bytes rle = rleFile(kRle8, 5, 4, Bytes(std::begin(kRle8Codes), std::end(kRle8Codes)));
     rle.resize(rle.size() - sizeof kRle8Codes + 6); // ends inside the absolute run, after green and blue
     const std::vector<BgrColor> blackLine(5, kBlack);
-    expectDecodes({ "RLE8", rle, { blackLine, blackLine, blackLine, { kRed, kRed, kGreen, kBlue, kBlack } } });
+    expectDecodes({ "RLE8", rle, { blackLine, blackLine, blackLine, { kRed, kRed, kGreen, kBlue, kBlack } }, true });
 }
 
 TEST(BmpReader, RunsStayInsideThePicture)
@@ -327,15 +338,21 @@ TEST(BmpReader, RunsStayInsideThePicture)
     const ReadCase cases[] = {
         { "RLE8 run and absolute run past the line end are clipped",
             rleFile(kRle8, 3, 2, { 0x05, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x02, 0x03, 0x01, 0x04, 0x00, 0x01 }),
-            { { kGreen, kBlue, kGreen }, { kRed, kRed, kRed } } },
-        { "RLE4 run past the line end is clipped", rleFile(kRle4, 3, 2, { 0x07, 0x12, 0x00, 0x00, 0x02, 0x33, 0x00, 0x01 }), { { kBlue, kBlue, k }, { kRed, kGreen, kRed } } },
+            { { kGreen, kBlue, kGreen }, { kRed, kRed, kRed } }, true },
+        { "RLE4 run past the line end is clipped", rleFile(kRle4, 3, 2, { 0x09, 0x12, 0x00, 0x00, 0x02, 0x33, 0x00, 0x01 }), { { kBlue, kBlue, k }, { kRed, kGreen, kRed } }, true },
+        { "runs into the padding of the stored line are no fault", rleFile(kRle8, 3, 2, { 0x04, 0x01, 0x00, 0x00, 0x04, 0x02, 0x00, 0x01 }),
+            { { kGreen, kGreen, kGreen }, { kRed, kRed, kRed } }, false },
+        { "RLE4 runs into the padding are no fault", rleFile(kRle4, 3, 1, { 0x08, 0x12, 0x00, 0x01 }), { { kRed, kGreen, kRed } }, false },
         { "delta past the right edge drops the rest of the line", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x09, 0x00, 0x02, 0x02, 0x00, 0x00, 0x01, 0x03 }),
-            { { kBlue, k, k }, { kRed, k, k } } },
-        { "delta below the picture ends it", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x03, 0x02 }), { { k, k, k }, { kRed, k, k } } },
-        { "lines past the last one end it", rleFile(kRle8, 2, 1, { 0x00, 0x00, 0x00, 0x00, 0x02, 0x04 }), { { k, k } } },
-        { "delta cut off by the end of the file", rleFile(kRle8, 2, 1, { 0x01, 0x04, 0x00, 0x02, 0x01 }), { { kWhite, k } } },
-        { "no end of bitmap", rleFile(kRle8, 2, 1, { 0x01, 0x04 }), { { kWhite, k } } },
-        { "index beyond the table is black", rleFile(kRle8, 2, 1, { 0x01, 0xc8, 0x01, 0x01 }), { { k, kRed } } },
+            { { kBlue, k, k }, { kRed, k, k } }, true },
+        { "delta below the picture ends it", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x03, 0x02 }), { { k, k, k }, { kRed, k, k } }, true },
+        { "delta below the picture, then the end of bitmap", rleFile(kRle8, 3, 2, { 0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x00, 0x01 }), { { k, k, k }, { kRed, k, k } }, true },
+        { "lines past the last one end it", rleFile(kRle8, 2, 1, { 0x00, 0x00, 0x00, 0x00, 0x02, 0x04 }), { { k, k } }, true },
+        { "delta cut off by the end of the file", rleFile(kRle8, 2, 1, { 0x01, 0x04, 0x00, 0x02, 0x01 }), { { kWhite, k } }, true },
+        { "no end of bitmap", rleFile(kRle8, 2, 1, { 0x01, 0x04 }), { { kWhite, k } }, true },
+        { "every line ended, no end of bitmap", rleFile(kRle8, 2, 1, { 0x02, 0x04, 0x00, 0x00 }), { { kWhite, kWhite } }, false },
+        { "a run that ends exactly at the edge", rleFile(kRle8, 2, 1, { 0x01, 0x04, 0x01, 0x01, 0x00, 0x01 }), { { kWhite, kRed } }, false },
+        { "index beyond the table is black", rleFile(kRle8, 2, 1, { 0x01, 0xc8, 0x01, 0x01, 0x00, 0x01 }), { { k, kRed } }, false },
     };
     for (const ReadCase& c : cases)
         expectDecodes(c);
@@ -419,4 +436,169 @@ TEST(BmpReader, LoaderFallsBackOnFilesThePictureLibraryRefuses)
     const std::string impostor = folder.file("impostor.bmp");
     ASSERT_TRUE(writeFileBytes(impostor, { 'G', 'I', 'F', '8', '9', 'a', 0, 0 }));
     EXPECT_EQ(loadImageFile(impostor), nullptr);
+}
+
+// The picture library keeps 32-bit bit-field pixels after a 40-byte header as
+// raw words with the default masks: masks in another order scrambled the colours.
+TEST(BmpReader, TheLoaderReadsThirtyTwoBitFieldsAfterTheInfoHeader)
+{
+    // kSmall with red in the low byte, green in the high byte and blue in the second.
+    const std::vector<uint32_t> masks = { 0x000000ff, 0xff000000, 0x0000ff00 };
+    auto packed = [](uint32_t rgb) { return (rgb >> 16 & 0xff) | (rgb >> 8 & 0xff) << 24 | (rgb & 0xff) << 8; };
+    const std::vector<std::vector<uint32_t>> rows = { { packed(0xffffff), packed(0x000000), packed(0xc88c1e) }, { packed(0xff0000), packed(0x00ff00), packed(0x0000ff) } };
+    ScratchDirectory folder;
+    const std::string path = folder.file("fields.bmp");
+    ASSERT_TRUE(writeFileBytes(path, buildBmp({ .width = 3, .height = 2, .bitCount = 32, .compression = kBitFields, .masks = masks, .pixels = packRows(32, rows) })));
+    DibImage* image = loadImageFile(path);
+    expectPicture(image, kSmall, "32-bit fields, 40-byte header");
+    if (image)
+        freeDibImage(image);
+}
+
+// Files the picture library refuses, and our reader could read only by mending
+// them, give no picture: a face made of their remains would mislead. (Our
+// reader's own callers, the toolkit's bitmaps, still get what it mended.)
+TEST(BmpReader, TheLoaderGivesNoPictureOfABrokenFile)
+{
+    // The library refuses every V5 header, and these RLE files.
+    std::vector<std::vector<uint32_t>> rows(64, std::vector<uint32_t>(64, 0x336699));
+    Bytes cut = buildBmp({ .headerSize = 124, .width = 64, .height = 64, .pixels = packRows(24, rows) });
+    cut.resize(cut.size() - 50 * 64 * 3); // 14 rows left
+    const Bytes runPastTheLine = buildBmp({ .headerSize = 124, .width = 3, .height = 2, .bitCount = 8, .compression = kRle8, .palette = kRlePalette,
+        .pixels = { 0x05, 0x01, 0x00, 0x00, 0x03, 0x02, 0x00, 0x01 } });
+    const std::pair<const char*, Bytes> cases[] = {
+        { "ends inside its pixels", cut },
+        { "RLE8 run past the line end", runPastTheLine },
+        { "RLE8 pixels past the last line", rleFile(kRle8, 2, 1, { 0x02, 0x01, 0x00, 0x00, 0x02, 0x04, 0x00, 0x01 }) },
+        { "RLE4 absolute run cut by the end of the file", rleFile(kRle4, 5, 1, { 0x00, 0x05, 0x12 }) },
+        { "RLE8 without its end", rleFile(kRle8, 3, 2, { 0x03, 0x01, 0x00, 0x00, 0x01, 0x02 }) },
+    };
+    ScratchDirectory folder;
+    std::vector<std::string> paths;
+    for (const auto& [name, bytes] : cases) {
+        paths.push_back(folder.file(std::to_string(paths.size()) + ".bmp"));
+        ASSERT_TRUE(writeFileBytes(paths.back(), bytes));
+        bool repaired = false;
+        DibImage* ours = decodeBmp(bytes.data(), bytes.size(), &repaired);
+        EXPECT_TRUE(ours && repaired) << name << ": our reader mends it";
+        if (ours)
+            freeDibImage(ours);
+    }
+    std::vector<DibImage*> loaded = loadImageFiles(paths);
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i], nullptr) << cases[i].first;
+        if (loaded[i])
+            freeDibImage(loaded[i]);
+    }
+}
+
+namespace {
+
+// 5 x 3, every pixel a different colour.
+uint32_t layoutColour(int x, int y) { return uint32_t((x * 70 + 13) & 255) << 16 | uint32_t((y * 90 + 7) & 255) << 8 | uint32_t((x * 30 + y * 50 + 99) & 255); }
+
+// A colour 0xRRGGBB put into bit fields, each channel rounded to its field's width.
+uint32_t intoFields(uint32_t rgb, const std::vector<uint32_t>& masks)
+{
+    uint32_t pixel = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        const uint32_t mask = masks[size_t(channel)];
+        const int shift = std::countr_zero(mask);
+        const uint64_t value = rgb >> (16 - 8 * channel) & 255;
+        pixel |= uint32_t((value * (mask >> shift) + 127) / 255) << shift;
+    }
+    return pixel;
+}
+
+std::vector<ReadCase> everyLayout()
+{
+    constexpr int kWidth = 5, kHeight = 3;
+    auto stored = [&](bool topDown, const std::function<uint32_t(int x, int y)>& value) {
+        std::vector<std::vector<uint32_t>> rows;
+        for (int s = 0; s < kHeight; ++s) {
+            const int y = topDown ? s : kHeight - 1 - s;
+            rows.emplace_back();
+            for (int x = 0; x < kWidth; ++x)
+                rows.back().push_back(value(x, y));
+        }
+        return rows;
+    };
+    std::vector<uint32_t> palette;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            palette.push_back(layoutColour(x, y));
+    const std::vector<std::vector<uint32_t>> fieldLayouts = {
+        { 0xF800, 0x07E0, 0x001F }, { 0x7C00, 0x03E0, 0x001F }, { 0x001F, 0x07E0, 0xF800 }, { 0x0F00, 0x00F0, 0x000F },
+        { 0xFF0000, 0xFF00, 0xFF }, { 0xFF, 0xFF00, 0xFF0000 }, { 0xFF000000, 0xFF0000, 0xFF00 }, { 0x3FF00000, 0xFFC00, 0x3FF },
+    };
+
+    std::vector<ReadCase> cases;
+    auto add = [&](std::string name, Bytes file) { cases.push_back({ std::move(name), std::move(file), {} }); };
+    for (uint32_t headerSize : { 12u, 40u, 108u, 124u }) {
+        const std::string header = headerSize == 12 ? "core" : std::to_string(headerSize) + "-byte header";
+        for (bool topDown : { false, true }) {
+            if (headerSize == 12 && topDown)
+                continue; // the core header's height is unsigned
+            const std::string order = topDown ? ", top-down" : "";
+            const int32_t height = topDown ? -kHeight : kHeight;
+            auto file = [&](BmpLayout layout) {
+                layout.headerSize = headerSize, layout.width = kWidth, layout.height = height;
+                return buildBmp(layout);
+            };
+            auto identity = [&](int x, int y) { return layoutColour(x, y); };
+            auto index = [&](int bits) { return [=](int x, int y) { return uint32_t(y * kWidth + x) % (1u << bits); }; };
+            add(header + ", 24 bits" + order, file({ .pixels = packRows(24, stored(topDown, identity)) }));
+            add(header + ", 8 bits" + order, file({ .bitCount = 8, .palette = palette, .pixels = packRows(8, stored(topDown, index(8))) }));
+            add(header + ", 4 bits" + order, file({ .bitCount = 4, .palette = palette, .pixels = packRows(4, stored(topDown, index(4))) }));
+            add(header + ", 1 bit" + order, file({ .bitCount = 1, .palette = { palette[0], palette[7] }, .pixels = packRows(1, stored(topDown, index(1))) }));
+            if (headerSize == 12)
+                continue;
+            add(header + ", 32 bits" + order, file({ .bitCount = 32, .pixels = packRows(32, stored(topDown, identity)) }));
+            add(header + ", 16 bits" + order,
+                file({ .bitCount = 16, .pixels = packRows(16, stored(topDown, [&](int x, int y) { return intoFields(layoutColour(x, y), fieldLayouts[1]); })) }));
+            for (const std::vector<uint32_t>& masks : fieldLayouts) {
+                const uint16_t bits = masks[0] > 0xFFFF || masks[2] > 0xFFFF ? 32 : 16;
+                char name[80];
+                std::snprintf(name, sizeof name, ", %d-bit fields %X %X %X", bits, masks[0], masks[1], masks[2]);
+                add(header + name + order, file({ .bitCount = bits, .compression = kBitFields, .masks = masks,
+                                               .pixels = packRows(bits, stored(topDown, [&](int x, int y) { return intoFields(layoutColour(x, y), masks); })) }));
+            }
+        }
+        if (headerSize != 12) {
+            add(header + ", RLE8", buildBmp({ .headerSize = headerSize, .width = 5, .height = 4, .bitCount = 8, .compression = kRle8, .palette = kRlePalette,
+                                       .pixels = Bytes(std::begin(kRle8Codes), std::end(kRle8Codes)) }));
+            add(header + ", RLE4", buildBmp({ .headerSize = headerSize, .width = 5, .height = 3, .bitCount = 4, .compression = kRle4, .palette = kRlePalette,
+                                       .pixels = Bytes(std::begin(kRle4Codes), std::end(kRle4Codes)) }));
+        }
+    }
+    return cases;
+}
+
+} // namespace
+
+// Through the picture library, or through our reader where the library
+// refuses a file or misreads its layout, every sound layout reads as our
+// reader reads it.
+TEST(BmpReader, TheLoaderReadsEveryLayoutAsOurReaderDoes)
+{
+    const std::vector<ReadCase> layouts = everyLayout();
+    ScratchDirectory folder;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        paths.push_back(folder.file(std::to_string(i) + ".bmp"));
+        ASSERT_TRUE(writeFileBytes(paths.back(), layouts[i].file));
+    }
+    std::vector<DibImage*> loaded = loadImageFiles(paths);
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        SCOPED_TRACE(layouts[i].name);
+        bool repaired = true;
+        DibImage* ours = decodeBmp(layouts[i].file.data(), layouts[i].file.size(), &repaired);
+        ASSERT_NE(ours, nullptr);
+        EXPECT_FALSE(repaired);
+        ASSERT_NE(loaded[i], nullptr);
+        ASSERT_EQ(std::tie(loaded[i]->width, loaded[i]->height), std::tie(ours->width, ours->height));
+        EXPECT_EQ(std::memcmp(loaded[i]->bits, ours->bits, ours->bytesTotal), 0);
+        freeDibImage(ours);
+        freeDibImage(loaded[i]);
+    }
 }

@@ -121,10 +121,9 @@ TEST(PixelRows, EveryFieldValueWidensToTheNearestThroughEveryReader)
         EXPECT_EQ(misreadFields(picture, converted), "") << "the bitmap conversion";
         freeDibImage(converted);
 
-        if (picture.bitCount == 16) { // pixels the picture library keeps as they are, for the conversion
-            libraryFiles.push_back(folder.file(std::to_string(libraryFiles.size()) + ".bmp"));
-            ASSERT_TRUE(writeFileBytes(libraryFiles.back(), file));
-        }
+        // The loader: 16-bit fields through the library and the conversion, 32-bit ones through our reader.
+        libraryFiles.push_back(folder.file(std::to_string(libraryFiles.size()) + ".bmp"));
+        ASSERT_TRUE(writeFileBytes(libraryFiles.back(), file));
     }
 
     std::vector<DibImage*> loaded = loadImageFiles(libraryFiles);
