@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int width = data[0] % 64 + 1;
     const int height = data[1] % 64 + 1;
-    const auto sampleType = DibSampleType(data[2] % 4);
+    const auto sampleType = DibSampleType(data[2] % 6);
     const size_t infoSize = std::min<size_t>(size_t(data[3] | data[4] << 8), size - 5);
     const std::span<const uint8_t> info(data + 5, infoSize);
     const std::span<const uint8_t> bits(data + 5 + infoSize, size - 5 - infoSize);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace vextora {
@@ -46,6 +47,8 @@ bool isReadable(const InfoHeader& header, DibSampleType sampleType)
     case DibSampleType::Grey16: return header.bitCount == 16;
     case DibSampleType::Rgb16: return header.bitCount == 48;
     case DibSampleType::Rgba16: return header.bitCount == 64;
+    case DibSampleType::RgbFloat: return header.bitCount == 96;
+    case DibSampleType::RgbaFloat: return header.bitCount == 128;
     case DibSampleType::Standard: break;
     }
     switch (header.bitCount) {
@@ -138,6 +141,19 @@ bool convertDibPixels(const PackedDib& source, DibImage* target)
                 to[0] = widenSample16(readLe16(from + 4));
                 to[1] = widenSample16(readLe16(from + 2));
                 to[2] = widenSample16(readLe16(from));
+            }
+        });
+        return true;
+    }
+    case DibSampleType::RgbFloat:
+    case DibSampleType::RgbaFloat: {
+        const int step = source.sampleType == DibSampleType::RgbFloat ? 12 : 16;
+        auto sample = [](const uint8_t* at) { return widenSampleFloat(std::bit_cast<float>(readLe32(at))); };
+        forEachRow([&](const uint8_t* from, uint8_t* to) {
+            for (int x = 0; x < width; ++x, from += step, to += 3) {
+                to[0] = sample(from + 8);
+                to[1] = sample(from + 4);
+                to[2] = sample(from);
             }
         });
         return true;

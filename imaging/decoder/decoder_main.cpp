@@ -5,6 +5,7 @@
 // process. A crash, a hang or a failed allocation here costs only this
 // process.
 #include "imaging/bmp_reader.h"
+#include "imaging/decoder/library_image_types.h"
 #include "imaging/decoder/library_threads.h"
 #include "imaging/decoder/sandbox.h"
 #include "imaging/decoder_protocol.h"
@@ -38,10 +39,6 @@ constexpr int kFormatBmp = 0;
 constexpr int kFormatJpeg = 2;
 constexpr int kJpegExifRotate = 0x0008; // apply the EXIF orientation while loading
 constexpr int kLoadNoPixels = 0x8000;   // read the header only
-constexpr int kTypeBitmap = 1;          // FIT_BITMAP: 1 to 32 bits per pixel
-constexpr int kTypeUint16 = 2;          // FIT_UINT16: 16-bit greyscale
-constexpr int kTypeRgb16 = 9;           // FIT_RGB16
-constexpr int kTypeRgba16 = 10;         // FIT_RGBA16
 
 struct FiBitmap;
 
@@ -122,13 +119,20 @@ private:
 
 bool sampleTypeOf(int imageType, DibSampleType& sampleType)
 {
-    switch (imageType) {
-    case kTypeBitmap: sampleType = DibSampleType::Standard; return true;
-    case kTypeUint16: sampleType = DibSampleType::Grey16; return true;
-    case kTypeRgb16: sampleType = DibSampleType::Rgb16; return true;
-    case kTypeRgba16: sampleType = DibSampleType::Rgba16; return true;
-    default: return false; // signed, 32-bit, floating-point and complex samples
-    }
+    const std::optional<ImageTypeReading> reading = readingOfImageType(imageType);
+    if (reading)
+        sampleType = reading->samples;
+    return reading.has_value();
+}
+
+// One-channel samples (signed or 32-bit integers, floating point) the
+// library itself scales into an 8-bit grey bitmap; the original is unloaded.
+FiBitmap* toStandardType(PictureLibrary& library, FiBitmap* bitmap)
+{
+    auto convert = library.extra<FiBitmap*(FiBitmap*, int)>("FreeImage_ConvertToStandardType");
+    FiBitmap* standard = convert ? convert(bitmap, 1) : nullptr; // 1: scaled linearly
+    library.reach<void(FiBitmap*)>(Function::Unload)(bitmap);
+    return standard;
 }
 
 // What allocDibImage accepts, further capped so that no picture the program
@@ -313,10 +317,13 @@ HeaderProbe probeHeader(PictureLibrary& library, int format, const char* name, i
         unload();
         handOverOwnBmp(fileName, faceSide);
     }
-    if (!sampleTypeOf(library.reach<int(FiBitmap*)>(Function::GetImageType)(bitmap), sampleType)) {
+    const int imageType = library.reach<int(FiBitmap*)>(Function::GetImageType)(bitmap);
+    if (!sampleTypeOf(imageType, sampleType)) {
         unload();
         handOverNothing();
     }
+    if (readingOfImageType(imageType)->viaStandardType && !(bitmap = toStandardType(library, bitmap)))
+        handOverNothing();
     unsigned width = library.reach<unsigned(FiBitmap*)>(Function::GetWidth)(bitmap);
     unsigned height = library.reach<unsigned(FiBitmap*)>(Function::GetHeight)(bitmap);
     PixelOutput output;

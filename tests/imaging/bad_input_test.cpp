@@ -80,9 +80,8 @@ long peakResidentKb(int who)
 
 TEST_F(BadPictures, EveryOriginalLoads)
 {
-    // Floating-point pictures are not among the sample layouts the loader
-    // converts, and the library refuses the CMYK TIFF that convert writes.
-    const std::set<std::string> refused = { "picture.exr", "picture.hdr", "cmyk.tif" };
+    // The library refuses the CMYK TIFF that convert writes.
+    const std::set<std::string> refused = { "cmyk.tif" };
     std::vector<std::string> names = filesIn("originals");
     std::vector<DibImage*> images = loadImageFiles(names);
     for (size_t i = 0; i < names.size(); ++i) {

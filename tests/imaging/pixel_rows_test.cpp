@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,4 +165,15 @@ TEST(PixelRows, IndexedRowsTakeTheirColoursFromTheHighBitsFirst)
             EXPECT_EQ(std::vector<uint8_t>(&target[4 * size_t(x)], &target[4 * size_t(x) + 4]), expected) << "pixel " << x;
         }
     }
+}
+
+TEST(PixelRows, FloatingPointSamplesAreClampedAndRounded)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {
+        { -infinity, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { -0.5f, 0 }, { 0.0f, 0 }, { 0.125f, 32 },
+        { 0.25f, 64 }, { 0.75f, 191 }, { 0.999f, 255 }, { 1.0f, 255 }, { 1e30f, 255 }, { infinity, 255 },
+    };
+    for (auto [sample, expected] : cases)
+        EXPECT_EQ(widenSampleFloat(sample), expected) << sample;
 }

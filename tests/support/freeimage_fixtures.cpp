@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,8 @@ namespace {
 struct FiBitmap;
 
 // FreeImage's own numbers.
-enum FiFormat { kFifBmp = 0, kFifJpeg = 2, kFifPng = 13, kFifTiff = 18, kFifWebp = 35 };
-enum FiType { kFitBitmap = 1, kFitUint16 = 2, kFitRgb16 = 9, kFitRgba16 = 10 };
+enum FiFormat { kFifBmp = 0, kFifJpeg = 2, kFifPng = 13, kFifTiff = 18, kFifHdr = 26, kFifExr = 29, kFifWebp = 35 };
+enum FiType { kFitBitmap = 1, kFitUint16 = 2, kFitInt16 = 3, kFitUint32 = 4, kFitInt32 = 5, kFitFloat = 6, kFitDouble = 7, kFitRgb16 = 9, kFitRgba16 = 10, kFitRgbFloat = 11, kFitRgbaFloat = 12 };
 constexpr int kJpegSubsampling444 = 0x10000;
 
 struct FreeImageApi {
@@ -163,6 +164,20 @@ bool addExifOrientation(const std::string& path, int orientation)
     return writeFileBytes(path, jpeg);
 }
 
+int fiFormatOf(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::Bmp: return kFifBmp;
+    case FileFormat::Png: return kFifPng;
+    case FileFormat::Jpeg: return kFifJpeg;
+    case FileFormat::Tiff: return kFifTiff;
+    case FileFormat::Webp: return kFifWebp;
+    case FileFormat::Hdr: return kFifHdr;
+    case FileFormat::Exr: return kFifExr;
+    }
+    return kFifBmp;
+}
+
 } // namespace
 
 bool saveFixture16(const std::string& path, FileFormat format, PixelLayout layout, int width, int height,
@@ -192,17 +207,9 @@ bool saveFixture16(const std::string& path, FileFormat format, PixelLayout layou
         ok = fillRow(line, layout, width, y, pixel, options.palette);
     }
 
-    int fiFormat = kFifBmp, flags = 0;
-    switch (format) {
-    case FileFormat::Bmp: fiFormat = kFifBmp; break;
-    case FileFormat::Png: fiFormat = kFifPng; break;
-    case FileFormat::Tiff: fiFormat = kFifTiff; break;
-    case FileFormat::Webp: fiFormat = kFifWebp; break; // lossy, the library's default quality
-    case FileFormat::Jpeg:
-        fiFormat = kFifJpeg;
+    int fiFormat = fiFormatOf(format), flags = 0; // WebP: lossy, the library's default quality
+    if (format == FileFormat::Jpeg)
         flags = std::clamp(options.jpegQuality, 1, 100) | (options.jpegChromaSubsampling ? 0 : kJpegSubsampling444);
-        break;
-    }
     ok = ok && fi->save(fiFormat, bitmap, path.c_str(), flags);
     fi->unload(bitmap);
     if (ok && format == FileFormat::Jpeg && options.exifOrientation >= 1 && options.exifOrientation <= 8)
@@ -218,6 +225,42 @@ bool saveFixture(const std::string& path, FileFormat format, PixelLayout layout,
         return Rgba16 { uint16_t(c.r * 257), uint16_t(c.g * 257), uint16_t(c.b * 257), uint16_t(c.a * 257) };
     };
     return saveFixture16(path, format, layout, width, height, widened, options);
+}
+
+bool saveSampleFixture(const std::string& path, FileFormat format, SampleLayout layout, int width, int height, const SampleFunction& samples)
+{
+    struct Shape {
+        int type, bpp, channels;
+    };
+    const Shape shapes[] = { { kFitFloat, 32, 1 }, { kFitDouble, 64, 1 }, { kFitInt16, 16, 1 }, { kFitInt32, 32, 1 }, { kFitUint32, 32, 1 },
+        { kFitRgbFloat, 96, 3 }, { kFitRgbaFloat, 128, 4 } };
+    const Shape shape = shapes[size_t(layout)];
+    const FreeImageApi* fi = freeImageApi();
+    if (!fi || width < 1 || height < 1)
+        return false;
+    FiBitmap* bitmap = fi->allocateT(shape.type, width, height, shape.bpp, 0, 0, 0);
+    if (!bitmap)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* line = fi->getScanLine(bitmap, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const std::array<double, 4> values = samples(x, y);
+            uint8_t* at = line + size_t(x) * size_t(shape.bpp / 8);
+            for (int c = 0; c < shape.channels; ++c) {
+                const double value = values[size_t(c)];
+                switch (layout) {
+                case SampleLayout::Double: std::memcpy(at, &value, 8); break;
+                case SampleLayout::Int16: { const auto v = int16_t(std::lround(value)); std::memcpy(at, &v, 2); break; }
+                case SampleLayout::Int32: { const auto v = int32_t(std::lround(value)); std::memcpy(at, &v, 4); break; }
+                case SampleLayout::Uint32: { const auto v = uint32_t(std::llround(value)); std::memcpy(at, &v, 4); break; }
+                default: { const auto v = float(value); std::memcpy(at + 4 * c, &v, 4); break; }
+                }
+            }
+        }
+    }
+    const bool ok = fi->save(fiFormatOf(format), bitmap, path.c_str(), 0);
+    fi->unload(bitmap);
+    return ok;
 }
 
 std::vector<uint8_t> readFileBytes(const std::string& path)

@@ -6,6 +6,7 @@
 // hold the layout, a file that can't be written).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +22,7 @@ struct Rgba16 {
     uint16_t r = 0, g = 0, b = 0, a = 0xFFFF;
 };
 
-enum class FileFormat { Bmp, Png, Jpeg, Tiff, Webp };
+enum class FileFormat { Bmp, Png, Jpeg, Tiff, Webp, Hdr, Exr };
 
 enum class PixelLayout {
     Palette1, Palette4, Palette8, // indices into SaveOptions::palette, looked up by colour
@@ -47,6 +48,18 @@ bool saveFixture(const std::string& path, FileFormat format, PixelLayout layout,
 // 16-bit channels; for the 8-bit layouts each value is rounded to 8 bits.
 bool saveFixture16(const std::string& path, FileFormat format, PixelLayout layout, int width, int height,
     const PixelFunction16& pixel, const SaveOptions& options = {});
+
+// Samples wider than 16 bits, of the picture library's other image types:
+// one channel (floating point, signed or 32-bit integers) or R, G, B (, A)
+// in floating point.
+enum class SampleLayout { Float, Double, Int16, Int32, Uint32, RgbFloat, RgbaFloat };
+
+// Each pixel's samples: the first alone for one channel, else R, G, B, A.
+using SampleFunction = std::function<std::array<double, 4>(int x, int y)>;
+
+// Integer samples are the numbers rounded; Hdr holds RgbFloat only, Exr
+// Float, RgbFloat and RgbaFloat (as 16-bit floats).
+bool saveSampleFixture(const std::string& path, FileFormat format, SampleLayout layout, int width, int height, const SampleFunction& samples);
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
