@@ -1,5 +1,7 @@
 #include "imaging/dib_image.h"
+#include "imaging/dib_image_test_hooks.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,9 @@
 #include <unistd.h>
 
 namespace vextora {
+
+// Images made and not yet released, for the tests' count.
+static std::atomic<long> liveImages { 0 };
 
 // Larger than any picture a camera makes, small enough that a hostile
 // header can't make us ask the system for absurd amounts of memory.
@@ -48,16 +53,20 @@ DibImage* allocDibImage(int width, int height)
         return nullptr;
     }
     *image = DibImage { bitmap, bits, width, height, bytesPerLine, bytesTotal, bytesPerLine - 3 * width };
+    liveImages.fetch_add(1, std::memory_order_relaxed);
     return image;
 }
 
 void freeDibImage(DibImage* image)
 {
     assert(image);
+    liveImages.fetch_sub(1, std::memory_order_relaxed);
     std::free(image->handle->bits);
     delete image->handle;
     delete image;
 }
+
+long liveDibImageCount() { return liveImages.load(std::memory_order_relaxed); }
 
 DibImage* cloneDibImage(const DibImage* image)
 {

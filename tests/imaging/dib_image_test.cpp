@@ -1,4 +1,5 @@
 #include "imaging/dib_image.h"
+#include "imaging/dib_image_test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,11 @@ TEST(DibImage, NewImageIsBlackPaddingIncluded)
 
 TEST(DibImage, RefusesSizesItCannotMake)
 {
+    const long before = liveDibImageCount();
     const int sizes[][2] = { { 0, 5 }, { 5, 0 }, { -1, 5 }, { 5, -3 }, { 0x7fffffff, 1 }, { 100000, 100000 } };
     for (auto& size : sizes)
         EXPECT_EQ(allocDibImage(size[0], size[1]), nullptr) << size[0] << " x " << size[1];
+    EXPECT_EQ(liveDibImageCount(), before) << "a refused image was counted as made";
 }
 
 TEST(DibImage, PixelAtNeedsThreeByThree)
@@ -58,6 +61,7 @@ TEST(DibImage, PixelAtNeedsThreeByThree)
 
 TEST(DibImage, CloneAndCopyCarryEveryByte)
 {
+    const long before = liveDibImageCount();
     DibImage* source = allocDibImage(5, 3);
     for (size_t i = 0; i < source->bytesTotal; ++i)
         source->bits[i] = uint8_t(i * 7 + 1);
@@ -74,6 +78,8 @@ TEST(DibImage, CloneAndCopyCarryEveryByte)
 
     freeDibImage(source);
     EXPECT_EQ(copy->bits[1], uint8_t(8)); // still usable after the source is gone
+    EXPECT_EQ(liveDibImageCount(), before + 2);
     freeDibImage(clone);
     freeDibImage(copy);
+    EXPECT_EQ(liveDibImageCount(), before);
 }

@@ -1,3 +1,4 @@
+#include "imaging/dib_image_test_hooks.h"
 #include "imaging/dib_kit.h"
 #include "raster_pictures.h"
 
@@ -136,9 +137,10 @@ TEST(Stretch, EveryPixelIsTheMeanOfItsBlock)
 
 TEST(Stretch, NoImageForAnEmptySizeAndTheSourceIsReleasedAnyway)
 {
-    // The sanitizer's leak check sees a source that is not released.
+    const long before = liveDibImageCount();
     EXPECT_EQ(stretchDibImage(makePositionPicture(6, 5), 0, 4, 1), nullptr);
     EXPECT_EQ(stretchDibImage(makePositionPicture(6, 5), 4, -1, 1), nullptr);
+    EXPECT_EQ(liveDibImageCount(), before) << "a source was kept";
 }
 
 TEST(StretchRect, ClipsTheTargetRectangle)
