@@ -30,11 +30,6 @@ const std::array<BgrColor, 6> face_tint_colors { {
 static constexpr double kDegree = 0.0174533;
 static constexpr double kFullTurn = 6.28318531;
 
-static BgrColor bgr_of(ColorValue colour)
-{
-    return { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
-}
-
 static DibImage* solid_image(int width, int height, BgrColor colour)
 {
     DibImage* image = allocDibImage(width, height);
@@ -66,7 +61,7 @@ static BgrColor template_background()
         if (auto pixel = dibPixelAt(app.template_image, 2, 2))
             return *pixel;
     }
-    return bgr_of(app.bg_color);
+    return toBgr(app.bg_color);
 }
 
 static void copy_into(DibImage* piece, const DibImage* face)
@@ -147,7 +142,7 @@ void load_images()
             DibImage* face = loads->take(k);
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
-            fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, bgr_of(app.bg_color)));
+            fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, toBgr(app.bg_color)));
         }
     }
     loads.reset();

@@ -18,11 +18,6 @@ struct Canvas {
     uint8_t* drawn = nullptr;
 };
 
-constexpr BgrColor toBgr(ColorValue colour)
-{
-    return BgrColor { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
-}
-
 inline bool isEmpty(const RectBounds& area) { return area.right <= area.left || area.bottom <= area.top; }
 RectBounds unite(const RectBounds& a, const RectBounds& b);
 

@@ -19,6 +19,12 @@ using ControlId = int;
 using ColorValue = uint32_t; // r + 256 * g + 65536 * b
 using PointList = std::vector<int>; // x1, y1, x2, y2, ...
 
+// The colour as a pixel's bytes.
+constexpr BgrColor toBgr(ColorValue colour)
+{
+    return BgrColor { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+}
+
 enum class ControlKind {
     Window,
     TabControl,

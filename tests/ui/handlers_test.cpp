@@ -260,8 +260,8 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
         };
         const Case cases[] = {
             { "cancelled, then a Paint", std::nullopt, grey, [&] { paint(c.wndmain); } },
-            { "chosen, then an option click", chosen, bgr_of(chosen), [&] { click(c.split_corners_box); } },
-            { "cancelled, then a tab click", std::nullopt, bgr_of(chosen), [&] { click(w.tab_items[7]); } },
+            { "chosen, then an option click", chosen, toBgr(chosen), [&] { click(c.split_corners_box); } },
+            { "cancelled, then a tab click", std::nullopt, toBgr(chosen), [&] { click(w.tab_items[7]); } },
         };
         for (const Case& step : cases) {
             SCOPED_TRACE(step.name);
@@ -272,7 +272,7 @@ TEST_F(ProgramTest, NewBackgroundColourWaitsForTheNextRepaint)
             EXPECT_EQ(recording().colourDialogs.back().owner, c.wndmain);
             EXPECT_EQ(app.changed, 1);
             EXPECT_EQ(rebuilds(), before);
-            EXPECT_EQ(bgr_of(app.bg_color), step.after);
+            EXPECT_EQ(toBgr(app.bg_color), step.after);
             EXPECT_EQ(drawn(w.colors_group).at(110, 20), step.after);
             EXPECT_EQ(*dibPixelAt(app.template_image, 2, 2), before_colour);
 

@@ -54,11 +54,6 @@ inline Quadrants quadrants_of(const PixelSnapshot& picture, int side)
     return { picture.at(a, a), picture.at(b, a), picture.at(a, b), picture.at(b, b) };
 }
 
-inline BgrColor bgr_of(ColorValue colour)
-{
-    return { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
-}
-
 // The drawn pixels of a control, empty while nothing was drawn on it.
 inline PixelSnapshot drawn(ControlId id) { return PixelSnapshot::of(surfacePixels(id)); }
 
