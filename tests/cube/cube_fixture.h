@@ -1,7 +1,8 @@
 // A fresh toolkit with the main window's controls as the program makes them
 // (without those only the window's handlers use), an empty application state
 // starting in a scratch folder for picture files, for every test; whatever
-// images a test leaves are released at its end.
+// images a test leaves are released at its end. A dialog or box the test did
+// not answer fails it.
 #pragma once
 
 #include "cube/app_state.h"
@@ -46,6 +47,8 @@ protected:
 
     void TearDown() override
     {
+        for (const std::string& dialog : headless::recording().unexpectedDialogs)
+            ADD_FAILURE() << "not answered by the test: " << dialog;
         release_images();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

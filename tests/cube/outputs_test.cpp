@@ -150,6 +150,7 @@ TEST_F(Outputs, NoWritesNothing)
     hl::answerMessageBox(kIdNo);
     click_preview();
     // A box that can't be shown counts as No.
+    hl::answerMessageBox(0);
     click_preview();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(hl::recording().printDialogs.empty());
@@ -173,6 +174,7 @@ TEST_F(Outputs, AFailedSaveIsReportedOverThePreview)
     const std::string path = (folder / "no such folder" / "t.bmp").string();
     setText(cube_controls.export_edit, path);
     hl::answerMessageBox(kIdYes);
+    hl::answerMessageBox(1); // OK
     click_preview();
     const auto& boxes = hl::recording().messageBoxes;
     ASSERT_EQ(boxes.size(), 2u);
@@ -296,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Crop, OutputsPrint,
 
 TEST_F(Outputs, CancelledPrintPrintsNothing)
 {
+    hl::answerPrintDialog({});
     click_print();
     EXPECT_EQ(hl::recording().printDialogs.size(), 1u);
     EXPECT_TRUE(hl::recording().printJobs.empty());

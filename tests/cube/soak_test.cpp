@@ -139,6 +139,7 @@ TEST_F(Soak, HostilePicturesAsFrontEndTheProgramAndAsOtherFacesGoBlank)
 
         setText(cube_controls.select_buttons[0], picture);
         const size_t boxes = headless::recording().messageBoxes.size();
+        headless::answerMessageBox(1); // OK
         EXPECT_EQ(headless::runProgram([] { rebuild_images(); }), std::optional<int>(0));
         ASSERT_EQ(headless::recording().messageBoxes.size(), boxes + 1);
         EXPECT_EQ(headless::recording().messageBoxes.back().text, "Can't load selected image");

@@ -56,7 +56,7 @@ TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
 
         const int before = rebuilds();
         int during = -1;
-        headless::answerOpenDialog(rear, [&] { during = rebuilds(); });
+        answer_open(rear, [&] { during = rebuilds(); });
         ASSERT_TRUE(click(c.select_buttons[0]));
         // change_made's rebuild from the old captions, then the dialog, then the second one.
         EXPECT_EQ(during, before + 1);
@@ -85,7 +85,7 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
         const CubeControls& c = cube_controls;
         const WindowControls& w = window_controls;
         ASSERT_TRUE(click(w.tab_items[2]));
-        headless::answerOpenDialog(rear);
+        answer_open(rear);
         ASSERT_TRUE(click(c.select_buttons[1]));
         EXPECT_EQ(isChecked(c.lock_box), 0);
         EXPECT_EQ(getCaptionOrContent(c.select_buttons[0]), front);
@@ -102,6 +102,7 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
         ASSERT_TRUE(click(c.lock_box));
         ASSERT_TRUE(click(w.tab_items[1]));
         const int before = rebuilds();
+        answer_open("");
         ASSERT_TRUE(click(c.select_buttons[0]));
         EXPECT_EQ(rebuilds(), before + 2);
         EXPECT_EQ(app.last_filename, front);
@@ -111,10 +112,12 @@ TEST_F(ProgramTest, OwnPictureForAnotherFaceBreaksTheLock)
 
         // A cancelled dialog on another face keeps its caption but still breaks the lock.
         ASSERT_TRUE(click(w.tab_items[4]));
+        answer_open("");
         ASSERT_TRUE(click(c.select_buttons[3]));
         EXPECT_EQ(getCaptionOrContent(c.select_buttons[3]), front);
         EXPECT_EQ(isChecked(c.lock_box), 0);
         EXPECT_EQ(rebuilds(), before + 4);
+        EXPECT_EQ(std::filesystem::current_path(), folder);
     }), 0);
 }
 
@@ -343,6 +346,9 @@ TEST_F(ProgramTest, AboutTabShowsTheSamplePicture)
 
 TEST_F(ProgramTest, AboutTabWithoutSamplePictureWarnsAndGoesOn)
 {
+    std::filesystem::remove(folder / "sample.bmp");
+    for (int warning = 0; warning < 4; ++warning)
+        headless::answerWarning(WarningChoice::GoOn);
     EXPECT_EQ(run_program(front, [&] {
         const CubeControls& c = cube_controls;
         const WindowControls& w = window_controls;
@@ -376,11 +382,11 @@ TEST_F(ProgramTest, ClosingReleasesEveryImageAndEndsWithZero)
 TEST_F(ProgramTest, FrontThatIsNoPictureEndsTheProgram)
 {
     const std::string notes = write_text("notes.txt", "plain text\n");
+    expect_cant_load_end();
     EXPECT_EQ(run_program(front, [&] {
         ASSERT_TRUE(click(window_controls.tab_items[1]));
-        headless::answerOpenDialog(notes);
+        answer_open(notes);
         click(cube_controls.select_buttons[0]);
-        ADD_FAILURE() << "the program went on";
     }), 0);
     const headless::Recording& rec = recording();
     EXPECT_EQ(rec.openDialogs.back().filters.back().description, "ALL FILES");
@@ -388,6 +394,7 @@ TEST_F(ProgramTest, FrontThatIsNoPictureEndsTheProgram)
     EXPECT_EQ(rec.messageBoxes[0].text, "Can't load selected image");
     EXPECT_EQ(rec.messageBoxes[0].style, kMbIconError);
     EXPECT_EQ(rec.exitCodes, std::vector<int> { 0 });
+    EXPECT_FALSE(rec.windows[0].destroyed) << "ended without the window's close";
     EXPECT_TRUE(all_images_released());
 }
 

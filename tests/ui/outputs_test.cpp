@@ -30,7 +30,9 @@ TEST_F(ProgramTest, PreviewSavesOnYesOnly)
         EXPECT_FALSE(std::filesystem::exists(exported));
         EXPECT_TRUE(controlView(c.send_to_edit_button)->enabled);
 
-        headless::answerMessageBox(kIdYes);
+        // The question finds the start directory again, wherever the working directory was.
+        std::filesystem::current_path(elsewhere);
+        headless::answerMessageBox(kIdYes, [&] { EXPECT_EQ(std::filesystem::current_path(), folder); });
         ASSERT_TRUE(click(c.preview_button));
         ASSERT_TRUE(std::filesystem::exists(exported));
         Image written(readBmpFile(exported));
@@ -59,11 +61,20 @@ TEST_F(ProgramTest, PrintAsksNoQuestionAndPrintsOnePage)
     EXPECT_EQ(run_program(front, [&] {
         const CubeControls& c = cube_controls;
         const WindowControls& w = window_controls;
-        headless::answerPrintDialog(headless::choosePrinter("office", 800, 1100));
+        // Something else over the swatches, which the run must draw again
+        // once its preview has gone.
+        storePenColor(w.colors_group, makeColorValue(1, 2, 3));
+        plotRectangle(w.colors_group, 1, 0, 0, 140, 105);
+        headless::answerPrintDialog(headless::choosePrinter("office", 800, 1100), [&] {
+            EXPECT_EQ(drawn(w.colors_group).at(100, 16), (BgrColor { 3, 2, 1 }));
+        });
         ASSERT_TRUE(click(c.print_button));
         EXPECT_TRUE(controlView(c.send_to_edit_button)->enabled);
-        // The swatches are drawn again once the preview has gone.
-        EXPECT_EQ(drawn(w.colors_group).at(100, 16), (BgrColor { 140, 140, 140 }));
+        const PixelSnapshot swatches = drawn(w.colors_group);
+        EXPECT_EQ(swatches.at(100, 16), (BgrColor { 140, 140, 140 }));
+        EXPECT_EQ(swatches.at(129, 64), (BgrColor { 255, 255, 255 }));
+        EXPECT_EQ(swatches.at(100, 76), (BgrColor { 255, 40, 40 }));
+        EXPECT_EQ(swatches.at(99, 16), (BgrColor { 3, 2, 1 }));
     }), 0);
     const headless::Recording& rec = recording();
     EXPECT_TRUE(rec.messageBoxes.empty());

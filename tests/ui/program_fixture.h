@@ -1,6 +1,7 @@
 // The whole program run through the headless toolkit: a scratch start folder
 // holding the test's pictures, dialog answers queued, the user's session set,
-// then build_main_window run until the program ends.
+// then build_main_window run until the program ends. A dialog the test did
+// not answer, or an end the test did not expect, fails the test.
 #pragma once
 
 #include "cube/app_state.h"
@@ -77,6 +78,9 @@ inline ::testing::AssertionResult shows(const PixelSnapshot& view, const DibImag
     return ::testing::AssertionSuccess();
 }
 
+// The answer of the "Can't load selected image" box: its one button, OK.
+inline constexpr int kIdOk = 1;
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +97,10 @@ protected:
         folder = pattern;
         std::filesystem::current_path(folder);
         folder = std::filesystem::current_path(); // as the program reads it
+        elsewhere = folder / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        // The About picture the program is shipped with, so that no start warns.
+        write_picture("sample.bmp", quadrant_image(7, 5, { kRed, kGreen, kBlue, kYellow }));
         front = write_picture("front.bmp", quadrant_image(47, 33, { kRed, kGreen, kBlue, kYellow }));
         rear = write_picture("rear.bmp", quadrant_image(33, 47, { kCyan, kMagenta, kWhite, kRed }));
     }
@@ -119,17 +127,47 @@ protected:
         return path;
     }
 
+    // The test expects the program to show "Can't load selected image" and
+    // end there, before or during its session; the box is answered with OK.
+    void expect_cant_load_end()
+    {
+        headless::answerMessageBox(kIdOk);
+        ends_early = true;
+    }
+
+    // Queues the answer of an Open dialog (the empty text: cancelled) that,
+    // as the platform's may, leaves the working directory elsewhere.
+    void answer_open(const std::string& path, headless::WhileShown while_shown = {})
+    {
+        headless::answerOpenDialog({ path, elsewhere.string(), std::move(while_shown) });
+    }
+
     // Starts the program with `first` answered in the start-up Open dialog
-    // (nothing: cancelled), runs `session` as the user once the window shows,
-    // and returns the exit code.
+    // (answer_open; `during_start_dialog` runs while it is up), runs `session`
+    // as the user once the window shows, and returns the exit code. Every
+    // dialog and box must have been answered by the test, and the program
+    // must live through the whole session and end by the window's close,
+    // unless expect_cant_load_end said otherwise.
     int run_program(const std::string& first, std::function<void()> session = {})
     {
-        if (!first.empty())
-            headless::answerOpenDialog(first);
-        if (session)
-            headless::setUserSession(std::move(session));
+        answer_open(first, during_start_dialog);
+        headless::setUserSession(session ? std::move(session) : [] { });
         const std::optional<int> code = headless::runProgram(build_main_window);
         EXPECT_TRUE(code.has_value()) << "build_main_window returned";
+
+        const headless::Recording& rec = headless::recording();
+        std::string shown;
+        for (const headless::MessageBoxRecord& box : rec.messageBoxes)
+            shown += " \"" + box.text + "\"";
+        for (const std::string& dialog : rec.unexpectedDialogs)
+            ADD_FAILURE() << "not expected by the test: " << dialog;
+        if (ends_early) {
+            EXPECT_FALSE(rec.sessionFinished) << "the program went on";
+            EXPECT_TRUE(!rec.messageBoxes.empty() && rec.messageBoxes.back().text == "Can't load selected image")
+                << "message boxes:" << shown;
+        } else {
+            EXPECT_TRUE(rec.sessionFinished) << "the program ended before the session was over; message boxes:" << shown;
+        }
         return code.value_or(-1);
     }
 
@@ -153,8 +191,11 @@ protected:
 
     std::filesystem::path home;
     std::filesystem::path folder;
+    std::filesystem::path elsewhere; // where the Open dialogs leave the working directory
+    std::function<void()> during_start_dialog;
     std::string front;
     std::string rear;
+    bool ends_early = false;
 };
 
 } // namespace vextora::testing

@@ -99,12 +99,12 @@ TEST_F(ProgramTest, MainWindowHoldsTheEightyControlsInCreationOrder)
     // As build_main_window hands over: taken while the start-up dialog is up.
     std::vector<ControlId> ids;
     std::vector<ControlView> views;
-    headless::answerOpenDialog(front, [&] {
+    during_start_dialog = [&] {
         ids = main_window_controls();
         for (ControlId id : ids)
             views.push_back(*controlView(id));
-    });
-    EXPECT_EQ(run_program(""), 0);
+    };
+    EXPECT_EQ(run_program(front), 0);
 
     const std::vector<Row> rows = expected_rows((folder / "vextora.bmp").string());
     ASSERT_EQ(views.size(), rows.size());
@@ -212,7 +212,8 @@ void expect_ended_before_showing(const std::string& chosen)
 
 TEST_F(ProgramTest, CancelledStartUpDialogEndsWithTheMessage)
 {
-    EXPECT_EQ(run_program("", [] { ADD_FAILURE() << "the window was shown"; }), 0);
+    expect_cant_load_end();
+    EXPECT_EQ(run_program(""), 0);
     expect_ended_before_showing("");
     EXPECT_TRUE(all_images_released());
 }
@@ -220,13 +221,15 @@ TEST_F(ProgramTest, CancelledStartUpDialogEndsWithTheMessage)
 TEST_F(ProgramTest, StartUpFileThatIsNoPictureEndsWithTheMessage)
 {
     const std::string notes = write_text("notes.txt", "notes, not a picture\n");
-    EXPECT_EQ(run_program(notes, [] { ADD_FAILURE() << "the window was shown"; }), 0);
+    expect_cant_load_end();
+    EXPECT_EQ(run_program(notes), 0);
     expect_ended_before_showing(notes);
     EXPECT_TRUE(all_images_released());
 }
 
 TEST_F(ProgramTest, StartUpOpenDialogOffersThePictureFilters)
 {
+    expect_cant_load_end();
     run_program("");
     const headless::Recording& rec = recording();
     ASSERT_EQ(rec.openDialogs.size(), 1u);
@@ -254,6 +257,11 @@ TEST_F(ProgramTest, StartUpOpenDialogOffersThePictureFilters)
 TEST_F(ProgramTest, ExportPathAtTheRootHasTwoSeparators)
 {
     std::filesystem::current_path("/");
+    // Nothing to read at the root: a warning for the missing About picture,
+    // then the end for the missing front picture.
+    headless::answerWarning(WarningChoice::GoOn);
+    headless::answerWarning(WarningChoice::GoOn);
+    expect_cant_load_end();
     run_program("");
     EXPECT_EQ(app.start_dir, "/");
     EXPECT_EQ(getCaptionOrContent(cube_controls.export_edit), "//vextora.bmp");
@@ -261,6 +269,8 @@ TEST_F(ProgramTest, ExportPathAtTheRootHasTwoSeparators)
 
 TEST_F(ProgramTest, NormalStartSetsTheDefaultsAndFirstPaintDrawsOnlyTheSwatches)
 {
+    // Another tab selected before the defaults are set: they select "Global Options".
+    during_start_dialog = [] { setFocus(window_controls.tab_items[3]); };
     EXPECT_EQ(run_program(front, [&] {
         const CubeControls& c = cube_controls;
         const WindowControls& w = window_controls;
