@@ -32,6 +32,23 @@ inline void PrintTo(const BgrColor& c, std::ostream* out)
 
 namespace vextora::testing {
 
+// Equal size and equal pixels (padding aside).
+inline ::testing::AssertionResult same_image(const DibImage* got, const DibImage* expected)
+{
+    if (!got || !expected)
+        return ::testing::AssertionFailure() << "no image";
+    if (got->width != expected->width || got->height != expected->height)
+        return ::testing::AssertionFailure() << got->width << " x " << got->height << ", not " << expected->width << " x "
+                                             << expected->height;
+    for (int y = 0; y < got->height; ++y) {
+        for (int x = 0; x < got->width; ++x) {
+            if (!(pixel_at(got, x, y) == pixel_at(expected, x, y)))
+                return ::testing::AssertionFailure() << "differs first at (" << x << ", " << y << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class CubeTest : public ::testing::Test {
 protected:
     void SetUp() override

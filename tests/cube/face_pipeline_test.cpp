@@ -1,5 +1,8 @@
 #include "cube_fixture.h"
 
+#include "imaging/dib_kit.h"
+#include "imaging/picture_loader.h"
+#include "imaging/polygon_map.h"
 #include "imaging/tint.h"
 
 namespace vextora::testing {
@@ -227,6 +230,136 @@ TEST_F(FacePipeline, SplitCornersFillTheHalvesNextToTheSides)
     EXPECT_EQ(tr[0], right[0]);
 }
 
+// A face-sized picture in which every pixel differs from its neighbours, so
+// that a piece one pixel off, or tinted in another order, shows.
+Image noise_image(int side, uint32_t seed)
+{
+    Image image(allocDibImage(side, side));
+    uint32_t state = seed;
+    for (int y = 0; y < side; ++y) {
+        uint8_t* pixel = dibRow(*image, y);
+        for (int x = 0; x < side * 3; ++x) {
+            state = state * 1664525u + 1013904223u;
+            pixel[x] = uint8_t(state >> 24);
+        }
+    }
+    return image;
+}
+
+struct FaceOptions {
+    bool flip_vertical = false;
+    bool flip_horizontal = false;
+    bool to_background = false;
+    bool scheme = false;
+};
+
+struct StepCase {
+    const char* name;
+    bool locked;
+    bool split_corners;
+    std::array<FaceOptions, 6> faces;
+};
+
+// The thirteen pieces made from the face pictures by the imaging kit's
+// operations, one step at a time.
+struct Pieces {
+    Image front, center, rear, left_side, right_side, top_left, bottom_left, top_right, bottom_right;
+    Image bottom_flap, top_flap, right_flap, left_flap;
+};
+
+Pieces pieces_step_by_step(const StepCase& c, const std::array<std::string, 6>& paths, int p, BgrColor background)
+{
+    const int q = 2 * p;
+    const BgrColor fixed[6] = { { 57, 203, 223 }, { 57, 246, 35 }, { 200, 0, 0 }, { 0, 0, 200 }, { 57, 120, 220 }, { 126, 46, 234 } };
+    std::array<Image, 6> faces;
+    for (int k = 0; k < (c.locked ? 1 : 6); ++k) {
+        faces[k].reset(stretchDibImage(loadImageFile(paths[k]), q, q, 1));
+        DibImage* face = faces[k].get();
+        const FaceOptions& o = c.faces[k];
+        if (o.flip_vertical)
+            flipDibRows(face);
+        if (o.flip_horizontal)
+            mirrorDibImage(face);
+        if (o.to_background)
+            tintDibImage(face, background);
+        if (o.scheme && !c.locked)
+            tintDibImage(face, fixed[k]);
+    }
+    auto face = [&](int k) { return faces[c.locked ? 0 : k].get(); };
+    Pieces made;
+    made.front.reset(cloneDibImage(face(0)));
+    made.center.reset(cloneDibImage(face(4)));
+    made.rear.reset(rotateDibQuarter(face(1), 180));
+    made.left_side.reset(rotateDibQuarter(face(2), 270));
+    made.right_side.reset(rotateDibQuarter(face(3), 90));
+    made.top_left.reset(cloneDibImage(face(2)));
+    made.bottom_left.reset(rotateDibQuarter(face(2), 180));
+    made.top_right.reset(cloneDibImage(face(3)));
+    made.bottom_right.reset(rotateDibQuarter(face(3), 180));
+    made.bottom_flap.reset(cropDibImage(face(5), 0, 0, q, p));
+    made.top_flap.reset(cropDibImage(face(5), 0, p, q, q));
+    made.right_flap.reset(cropDibImage(face(5), 0, 0, q, q));
+    made.left_flap.reset(cropDibImage(face(5), p, 0, q, q));
+    if (c.split_corners) {
+        const double d = q;
+        const PointPairs top_left { { 0, 0 }, { 0, d }, { d, d }, { 0, 0 } };
+        const PointPairs bottom_left { { 0, d }, { d, 0 }, { 0, 0 }, { 0, d } };
+        const PointPairs bottom_right { { 0, 0 }, { d, d }, { d, 0 }, { 0, 0 } };
+        const PointPairs top_right { { d, 0 }, { d, d }, { 0, d }, { d, 0 } };
+        mapTexturedPolygon(made.top_left.get(), made.left_side.get(), top_left, top_left);
+        mapTexturedPolygon(made.bottom_left.get(), made.left_side.get(), bottom_left, bottom_left);
+        mapTexturedPolygon(made.bottom_right.get(), made.right_side.get(), bottom_right, bottom_right);
+        mapTexturedPolygon(made.top_right.get(), made.right_side.get(), top_right, top_right);
+    }
+    return made;
+}
+
+TEST_F(FacePipeline, PiecesEqualTheKitsOperationsStepByStep)
+{
+    const FaceOptions none, mirror { false, true }, both_flips { true, true }, both_tints { false, false, true, true },
+        all { true, true, true, true };
+    const StepCase cases[] = {
+        { "each face its own options, both tints on two", false, true,
+            { { { true, false, true, true }, mirror, { true, true, true, false }, { true, false, false, true }, both_tints, both_flips } } },
+        { "locked: the front's options reach all thirteen pieces", true, false,
+            { { { false, true, true, true }, all, all, all, all, all } } },
+        { "locked: the other faces' boxes are ignored", true, true, { { none, all, all, all, all, all } } },
+    };
+    std::array<std::string, 6> paths;
+    for (int k = 0; k < 6; ++k)
+        paths[k] = write_picture("face" + std::to_string(k) + ".bmp", noise_image(100, 7 + 31 * uint32_t(k)));
+    const BgrColor background { 30, 90, 200 };
+
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.bg_color = makeColorValue(background.r, background.g, background.b);
+        setCheckedState(cube_controls.lock_box, c.locked);
+        setCheckedState(cube_controls.split_corners_box, c.split_corners);
+        for (int k = 0; k < 6; ++k) {
+            setText(cube_controls.select_buttons[k], paths[k]);
+            setCheckedState(cube_controls.flip_vertical_boxes[k], c.faces[k].flip_vertical);
+            setCheckedState(cube_controls.flip_horizontal_boxes[k], c.faces[k].flip_horizontal);
+            setCheckedState(cube_controls.colorize_background_boxes[k], c.faces[k].to_background);
+            setCheckedState(cube_controls.colorize_scheme_boxes[k], c.faces[k].scheme);
+        }
+        choose_quality(1);
+        rebuild_images();
+        ASSERT_EQ(app.p, 50);
+
+        const Pieces expected = pieces_step_by_step(c, paths, app.p, background);
+        const std::pair<const DibImage*, const Image&> pieces[] = {
+            { app.front_piece, expected.front }, { app.center_piece, expected.center }, { app.rear_piece, expected.rear },
+            { app.left_side_piece, expected.left_side }, { app.right_side_piece, expected.right_side },
+            { app.top_left_corner, expected.top_left }, { app.bottom_left_corner, expected.bottom_left },
+            { app.top_right_corner, expected.top_right }, { app.bottom_right_corner, expected.bottom_right },
+            { app.bottom_flap, expected.bottom_flap }, { app.top_flap, expected.top_flap },
+            { app.right_flap, expected.right_flap }, { app.left_flap, expected.left_flap },
+        };
+        for (size_t i = 0; i < std::size(pieces); ++i)
+            EXPECT_TRUE(same_image(pieces[i].first, pieces[i].second.get())) << "piece " << i;
+    }
+}
+
 struct PointCase {
     int radio;
     int octagon_low, octagon_high, guide_low, guide_high;
@@ -313,9 +446,9 @@ TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
     }
 }
 
-TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnce)
+TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnceUnderSanitizers)
 {
-    // The sanitizers see a leak or a second release of any image here.
+    // Only the sanitizer build sees a leak or a second release of an image here.
     for (int i = 0; i < 100; ++i) {
         setCheckedState(cube_controls.lock_box, i % 3 == 0);
         setCheckedState(cube_controls.split_corners_box, i % 2);

@@ -76,12 +76,13 @@ TEST_F(TemplateModel, EarlierRadioWinsAndNoRadioKeepsTheSize)
     EXPECT_EQ(app.front_piece->width, 160);
 }
 
-TEST_F(TemplateModel, ReleaseEmptiesEverySlotAndTheSurfaceOnce)
+TEST_F(TemplateModel, ReleaseEmptiesEverySlotAndTheSurfaceAndFreesSharedImagesOnceUnderSanitizers)
 {
     choose_quality(1);
     init_template();
     const ControlId surface = app.template_surface;
-    // One image in several slots, as the lock leaves the faces: released once.
+    // One image in several slots, as the lock leaves the faces: released once,
+    // which only the sanitizer build sees.
     app.front_image = allocDibImage(5, 4);
     app.rear_image = app.top_image = app.right_image = app.front_image;
     app.top_flap = allocDibImage(3, 3);
