@@ -139,6 +139,29 @@ TEST_F(NetComposition, WhiteMaskCoversTheHalvesNextToTheSidesAndTheSideStrips)
     };
     for (const Sample& s : samples)
         EXPECT_EQ(at(s.x, s.y), s.colour) << s.name;
+
+    // The side strips whole, their outline included, and nothing beside them.
+    for (int y = 3 * p; y <= 5 * p; ++y) {
+        for (int x = 0; x <= p; ++x) {
+            ASSERT_EQ(at(x, y), kWhite) << "left strip " << x << ", " << y;
+            ASSERT_EQ(at(7 * p + x, y), kWhite) << "right strip " << 7 * p + x << ", " << y;
+        }
+    }
+    for (int y = 3 * p + 1; y < 5 * p; ++y) {
+        EXPECT_EQ(at(p + 1, y), kLeft) << y;
+        EXPECT_EQ(at(7 * p - 1, y), kRight) << y;
+    }
+}
+
+TEST_F(NetComposition, SecondGuidesLieOverTheWhiteMask)
+{
+    compose({ cube_controls.white_mask_box, cube_controls.draw_guides_box });
+    // The lines x = p, x = 7p and y = 3p run along the mask's edges.
+    EXPECT_EQ(at(p, 4 * p), kGuide);
+    EXPECT_EQ(at(7 * p, 4 * p), kGuide);
+    EXPECT_EQ(at(p / 2, 3 * p), kGuide);
+    EXPECT_EQ(at(2 * p, 3 * p), kGuide);
+    EXPECT_EQ(at(p / 2, 4 * p), kWhite);
 }
 
 TEST_F(NetComposition, OctagonShowsOnlyOutsideTheNet)
@@ -156,36 +179,46 @@ TEST_F(NetComposition, OctagonShowsOnlyOutsideTheNet)
     EXPECT_EQ(at(8 * p - 2, 8 * p - 2), kBackground);
 }
 
-TEST_F(NetComposition, InfoTextsStandAtTheirPositions)
+struct InfoCase {
+    int radio;
+    const char* face_size;
+    int size_x, left_x, right_x, bottom_y;
+};
+
+TEST_F(NetComposition, InfoTextsAreTheToolkitsTextsDrawnLastAtTheirPlaces)
 {
-    choose_quality(3);
-    compose({});
-    const Image plain(cloneDibImage(app.template_image));
-    compose({ cube_controls.print_info_box });
-    ASSERT_EQ(p, 127);
-    struct Label {
-        int x, y, width;
+    const InfoCase cases[] = {
+        { 1, "100", 360, 110, 260, 392 },
+        { 3, "254", 914, 279, 660, 996 },
+        { 8, "806", 2901, 886, 2095, 3163 },
     };
-    // Room for each text at the default font; the version text is the longest.
-    const Label labels[] = { { 5, 5, 220 }, { 914, 5, 40 }, { 279, 10, 50 }, { 279, 996, 50 }, { 660, 10, 50 }, { 660, 996, 50 } };
-    const int height = 20;
-    int black[6] = {};
-    for (int y = 0; y <= 8 * p; ++y) {
-        for (int x = 0; x <= 8 * p; ++x) {
-            if (at(x, y) == pixel_at(plain.get(), x, y))
-                continue;
-            int label = -1;
-            for (int i = 0; i < 6; ++i) {
-                if (x >= labels[i].x && x < labels[i].x + labels[i].width && y >= labels[i].y && y < labels[i].y + height)
-                    label = i;
-            }
-            ASSERT_NE(label, -1) << "text drawn at " << x << ", " << y;
-            if (at(x, y) == kBlack)
-                ++black[label];
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.face_size);
+        choose_quality(c.radio);
+        const std::initializer_list<ControlId> drawings { cube_controls.draw_octogon_box, cube_controls.draw_guides_box,
+            cube_controls.white_mask_box };
+        compose(drawings);
+        const Image without_texts(cloneDibImage(app.template_image));
+
+        // The texts drawn by the toolkit over everything else, at their places.
+        const Image expected(cloneDibImage(without_texts.get()));
+        const ControlId surface = subClassControl(ControlKind::Pixmap, 0, expected->handle);
+        const std::pair<std::pair<int, int>, std::string> texts[] = {
+            { { 5, 5 }, "Vextora! 2.10.04.13c" }, { { c.size_x, 5 }, c.face_size },
+            { { c.left_x, 10 }, "*TL*" }, { { c.left_x, c.bottom_y }, "*BL*" },
+            { { c.right_x, 10 }, "*TR*" }, { { c.right_x, c.bottom_y }, "*BR*" },
+        };
+        for (const auto& [at, text] : texts) {
+            setPenPos(surface, at.first, at.second);
+            drawTextAtPen(surface, text);
         }
+        destroy(surface);
+        ASSERT_FALSE(same_image(expected.get(), without_texts.get())) << "no text drawn at all";
+
+        compose({ cube_controls.draw_octogon_box, cube_controls.draw_guides_box, cube_controls.white_mask_box,
+            cube_controls.print_info_box });
+        EXPECT_TRUE(same_image(app.template_image, expected.get()));
     }
-    for (int i = 0; i < 6; ++i)
-        EXPECT_GT(black[i], 0) << "label " << i;
 }
 
 TEST_F(NetComposition, WithoutRebuildDrawsOverThePreviousComposition)
