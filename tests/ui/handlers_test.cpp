@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "ui/handlers.h"
+
 namespace vextora::testing {
 namespace {
 
@@ -43,6 +45,66 @@ PixelSnapshot corner(const PixelSnapshot& picture, int side)
         for (int x = 0; x < side; ++x)
             out.pixels.push_back(picture.at(x, y));
     return out;
+}
+
+// One colour over the whole control, so that what is drawn next shows.
+void cover(ControlId id, ColorValue colour)
+{
+    const ControlView view = *controlView(id);
+    storePenColor(id, colour);
+    plotRectangle(id, 1, 0, 0, view.width, view.height);
+}
+
+::testing::AssertionResult default_swatches(const PixelSnapshot& group)
+{
+    if (group.empty())
+        return ::testing::AssertionFailure() << "nothing drawn";
+    const std::pair<int, BgrColor> swatches[] = { { 16, { 140, 140, 140 } }, { 44, { 255, 255, 255 } }, { 76, { 255, 40, 40 } } };
+    for (const auto& [y, colour] : swatches) {
+        if (!(group.at(100, y) == colour) || !(group.at(129, y) == colour))
+            return ::testing::AssertionFailure() << "the swatch at y " << y;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr ColorValue kMarker = 1 + 256 * 2 + 65536 * 3;
+constexpr BgrColor kMarkerPixel { 3, 2, 1 };
+
+TEST_F(ProgramTest, GlobalOptionsClickRedrawsTheSwatchesAndTheHiddenViewAndShowsNothing)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const WindowControls& w = window_controls;
+        ASSERT_TRUE(click(w.tab_items[1]));
+        cover(w.colors_group, kMarker);
+        cover(w.face_views[0], kMarker);
+        const int before = rebuilds();
+
+        ASSERT_TRUE(click(w.tab_items[0]));
+        EXPECT_EQ(app.current_tab, w.tab_items[0]);
+        EXPECT_EQ(rebuilds(), before);
+        EXPECT_TRUE(default_swatches(drawn(w.colors_group)));
+        EXPECT_EQ(drawn(w.colors_group).at(99, 16), kMarkerPixel);
+        // The front's view, behind its page that is hidden now, drawn again.
+        const PixelSnapshot view = drawn(w.face_views[0]);
+        EXPECT_TRUE(shows(view, app.front_piece, 0, 0, 501, 501));
+        EXPECT_EQ(view.at(300, 300), kMarkerPixel);
+        for (int face = 1; face < 6; ++face)
+            EXPECT_EQ(surfacePixels(w.face_views[face]), nullptr);
+    }), 0);
+}
+
+TEST_F(ProgramTest, ColourHandlerCalledWithIdZeroOnlyRedrawsTheSwatches)
+{
+    EXPECT_EQ(run_program(front, [&] {
+        const WindowControls& w = window_controls;
+        cover(w.colors_group, kMarker);
+        const int before = rebuilds();
+        set_template_colors({ 0, EventId::Click, {} });
+        EXPECT_TRUE(recording().colourDialogs.empty());
+        EXPECT_TRUE(default_swatches(drawn(w.colors_group)));
+        EXPECT_EQ(app.changed, 0);
+        EXPECT_EQ(rebuilds(), before);
+    }), 0);
 }
 
 TEST_F(ProgramTest, SelectImageRebuildsBeforeAndAfterTheDialog)
