@@ -763,7 +763,7 @@ TEST_F(RealProgram, EveryCaptionReadsInFullInItsBox)
     EXPECT_EQ(controls, 80);
 }
 
-TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgramWithZero)
+TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgram)
 {
     Program program(artefacts / "work", artefacts / "destroyed.log");
     ASSERT_TRUE(program.started());
