@@ -1,5 +1,7 @@
 #include "cube_fixture.h"
 
+#include "cube/face_cache.h"
+#include "imaging/dib_image_test_hooks.h"
 #include "imaging/dib_kit.h"
 #include "imaging/picture_loader.h"
 #include "imaging/polygon_map.h"
@@ -446,9 +448,10 @@ TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
     }
 }
 
-TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnceUnderSanitizers)
+TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnce)
 {
-    // Only the sanitizer build sees a leak or a second release of an image here.
+    forget_kept_faces();
+    const long images_before = liveDibImageCount();
     for (int i = 0; i < 100; ++i) {
         setCheckedState(cube_controls.lock_box, i % 3 == 0);
         setCheckedState(cube_controls.split_corners_box, i % 2);
@@ -456,6 +459,10 @@ TEST_F(FacePipeline, HundredRebuildsReleaseEveryImageOnceUnderSanitizers)
         rebuild_at(1 + i % 4);
     }
     EXPECT_EQ(app.template_size, quality_choices[(99 % 4)].template_size);
+    // A leak counts above, a second release of an image below.
+    release_images();
+    forget_kept_faces();
+    EXPECT_EQ(liveDibImageCount(), images_before);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cube_fixture.h"
 
+#include "imaging/dib_image_test_hooks.h"
+
 #include <cstring>
 
 namespace vextora::testing {
@@ -76,19 +78,20 @@ TEST_F(TemplateModel, EarlierRadioWinsAndNoRadioKeepsTheSize)
     EXPECT_EQ(app.front_piece->width, 160);
 }
 
-TEST_F(TemplateModel, ReleaseEmptiesEverySlotAndTheSurfaceAndFreesSharedImagesOnceUnderSanitizers)
+TEST_F(TemplateModel, ReleaseEmptiesEverySlotAndTheSurfaceAndFreesSharedImagesOnce)
 {
     choose_quality(1);
+    const long images_before = liveDibImageCount();
     init_template();
     const ControlId surface = app.template_surface;
-    // One image in several slots, as the lock leaves the faces: released once,
-    // which only the sanitizer build sees.
+    // One image in several slots, as the lock leaves the faces: released once.
     app.front_image = allocDibImage(5, 4);
     app.rear_image = app.top_image = app.right_image = app.front_image;
     app.top_flap = allocDibImage(3, 3);
     app.left_flap = app.right_flap = app.top_flap;
 
     release_images();
+    EXPECT_EQ(liveDibImageCount(), images_before);
     EXPECT_EQ(app.template_surface, kNoControl);
     EXPECT_FALSE(controlView(surface).has_value());
     for (DibImage* slot : { app.front_image, app.rear_image, app.left_image, app.right_image, app.center_image,
