@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
   xvfb xauth xdotool imagemagick # the desktop tests' X server and hands; test pictures, screenshots
   clang libclang-rt-dev # LLVM's FuzzedDataProvider.h for the tests; libFuzzer for scripts/fuzz.sh
-  libvips-tools time bc # scripts/bench-job.sh
+  libvips-dev libvips-tools libjpeg-turbo-progs # scripts/bench-job.sh: its libvips peer, djpeg
 )
 
 missing=()

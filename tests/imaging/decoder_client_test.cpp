@@ -72,3 +72,20 @@ TEST(DecoderBatch, ALargeValidPictureDecodesWithinItsLimits)
         freeDibImage(outcome.image);
     }
 }
+
+TEST(DecoderBatch, ADecoderReportsItsOwnPeakMemoryNotTheProgramsBeforeItStarted)
+{
+    ScratchDirectory directory;
+    ASSERT_TRUE(saveFixture(directory.file("small.png"), FileFormat::Png, PixelLayout::Rgb24, 7, 5, [](int x, int y) {
+        return Rgba { uint8_t(30 * x), uint8_t(40 * y), 9 };
+    }));
+    // The program itself holds far more than a decoder of a small picture needs.
+    constexpr size_t kProgramBytes = size_t { 512 } << 20;
+    std::vector<uint8_t> held(kProgramBytes, 1);
+    std::vector<DecoderOutcome> outcomes = runDecoders("libfreeimage.so.3", { directory.file("small.png") });
+    ASSERT_NE(outcomes[0].image, nullptr);
+    freeDibImage(outcomes[0].image);
+    EXPECT_GT(outcomes[0].peakResidentKb, 0);
+    EXPECT_LT(outcomes[0].peakResidentKb, long(kProgramBytes >> 10) / 4);
+    EXPECT_EQ(held[kProgramBytes / 2], 1);
+}
