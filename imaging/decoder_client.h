@@ -1,7 +1,9 @@
 // Picture files are decoded in decoder processes of ours, never in the
 // program: the executable found at VEXTORA_DECODER_FROM_PROGRAM from the
-// running program's own directory. Each decoder is started with posix_spawn,
-// gets a time limit, an address-space limit and a system-call filter, and
+// running program's own directory. Each decoder is started with posix_spawn
+// under an address-space limit and a system-call filter, reads the picture's
+// header and waits; it decodes once the processors and the memory allow
+// (decoder_budget.h), within time limits that grow with the picture, and
 // hands its pixels back through a memfd that the program reads once into the
 // new image. Several run side by side; the program's thread only polls their
 // pipes. A batch's decoders are all stopped and reaped by the time it goes.

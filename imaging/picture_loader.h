@@ -2,7 +2,8 @@
 // 24-bit top-down DibImage of the picture's size, upright. The library is
 // opened at the first picture load, each function looked up when a load first
 // reaches it; a missing library or function is a fatal error (codes 465, 464,
-// 463). The decoding itself runs in decoder processes (decoder_client.h), so a
+// 463), and so is a decoder program that is missing or can't be run (465,
+// naming it). The decoding itself runs in decoder processes (decoder_client.h), so a
 // picture that crashes or hangs the library, or exhausts its memory, gives
 // nullptr and the program goes on. Pictures above kMaxPicturePixels give
 // nullptr, refused from their header where the format allows.
