@@ -24,7 +24,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -60,15 +59,13 @@ void sendEvent(char kind, Function function)
     sendReport(event, sizeof event);
 }
 
-void sendMessage(char kind, std::initializer_list<uint32_t> numbers)
+template <typename... Numbers>
+void sendMessage(char kind, Numbers... numbers)
 {
-    uint8_t message[1 + 4 * 4] = { uint8_t(kind) };
-    size_t size = 1;
-    for (uint32_t number : numbers) {
-        writeLe32(message + size, number);
-        size += 4;
-    }
-    sendReport(message, size);
+    uint8_t message[1 + 4 * sizeof...(numbers)] = { uint8_t(kind) };
+    size_t at = 1;
+    ((writeLe32(message + at, uint32_t(numbers)), at += 4), ...);
+    sendReport(message, sizeof message);
 }
 
 // /proc/self/status, opened before the sandbox. The system's own peak figure
@@ -168,7 +165,7 @@ public:
     // Sends the result; the memfd holds the pixels from here on.
     [[noreturn]] void handOver()
     {
-        sendMessage(kImage, { ownPeakKb(), uint32_t(image_.width), uint32_t(image_.height) });
+        sendMessage(kImage, ownPeakKb(), image_.width, image_.height);
         _exit(0);
     }
 
@@ -178,7 +175,7 @@ private:
 
 [[noreturn]] void handOverNothing()
 {
-    sendMessage(kNoImage, { ownPeakKb() });
+    sendMessage(kNoImage, ownPeakKb());
     _exit(0);
 }
 
@@ -186,7 +183,7 @@ private:
 // decoded (how many decode at once, and within what limits).
 void waitForTurn(unsigned width, unsigned height, int format, unsigned bitsPerPixel)
 {
-    sendMessage(kHeader, { width, height, uint32_t(format), bitsPerPixel });
+    sendMessage(kHeader, width, height, format, bitsPerPixel);
     char answer = 0;
     while (read(STDIN_FILENO, &answer, 1) < 0 && errno == EINTR) {
     }
