@@ -2,6 +2,7 @@
 // their own loops run: message boxes, warnings, the Open, colour and print
 // dialogs; and the desktop's editor started for a file.
 #include "mini_window.h"
+#include "shown_entries.h"
 
 #include "toolkit/desktop/dialogs.h"
 #include "toolkit/desktop/native_widgets.h"
@@ -258,6 +259,54 @@ TEST_F(MiniWindow, TheOpenDialogOffersTheFiltersInOrderAndTakesATypedPath)
     });
     EXPECT_EQ(chooseFileToOpen(window, "*.*", kPictureFilters), picture.string());
     fs::remove_all(picture.parent_path());
+}
+
+TEST_F(MiniWindow, TheOpenDialogsNameFieldFirstHoldsTheInitialName)
+{
+    struct Case {
+        const char* initialName;
+        std::vector<ShownEntry> shown;
+        std::vector<int> responses;
+    };
+    const Case cases[] = {
+        // "*.*" names no file: accepting it leaves the dialog up.
+        { "*.*", { { "*.*", "*.*" } }, { GTK_RESPONSE_ACCEPT, GTK_RESPONSE_CANCEL } },
+        { "", {}, { GTK_RESPONSE_CANCEL } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("initial name \"") + c.initialName + "\"");
+        std::vector<ShownEntry> shown;
+        std::vector<int> responses;
+        bool accepting = false;
+        whileModal([&] {
+            GtkWindow* dialog = newestTitled("Open");
+            if (!accepting) {
+                if (!dialog)
+                    return false;
+                shown = shownEntries(GTK_WIDGET(dialog));
+                g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
+                    static_cast<std::vector<int>*>(data)->push_back(response);
+                }),
+                    &responses);
+                if (shown.empty()) {
+                    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+                    return true;
+                }
+                pressKey("Return");
+                accepting = true;
+                return false;
+            }
+            if (windowsTitled("Open").empty())
+                return true; // the accept took it away
+            if (responses.empty())
+                return false;
+            gtk_dialog_response(GTK_DIALOG(windowsTitled("Open").back()), GTK_RESPONSE_CANCEL);
+            return true;
+        });
+        EXPECT_EQ(chooseFileToOpen(window, c.initialName, kPictureFilters), "");
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(responses, c.responses);
+    }
 }
 
 TEST_F(MiniWindow, TheOpenDialogTakesOnlyAnExistingFileAndCancelGivesNothing)

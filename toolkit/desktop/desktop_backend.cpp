@@ -106,9 +106,9 @@ public:
         return desktop::messageBox(text, title, style, owner);
     }
 
-    std::string openDialog(ControlId owner, const std::string&, const std::vector<FileFilter>& filters) override
+    std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters) override
     {
-        return desktop::openDialog(owner, filters);
+        return desktop::openDialog(owner, initialName, filters);
     }
 
     std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour) override

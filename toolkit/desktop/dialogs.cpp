@@ -153,6 +153,21 @@ int askWithButtons(const std::string& text, const std::string& title, int style,
     return run.answer;
 }
 
+// The chooser inside a file dialog, found among its descendants.
+GtkWidget* fileChooserWidgetIn(GtkWidget* widget)
+{
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next)
+        found = fileChooserWidgetIn(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+}
+
 bool isExistingFile(const char* path)
 {
     struct stat info;
@@ -195,7 +210,7 @@ bool matchesFilePattern(const std::string& name, const std::string& patterns)
     return false;
 }
 
-std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters)
+std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters)
 {
     GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
         "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -222,6 +237,18 @@ std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters)
             gtk_file_chooser_set_filter(chooser, filter);
     }
     presentWhenMapped(dialog);
+    gtk_widget_show(dialog);
+    // An Open dialog has no name of its own to preset: its file-name field is
+    // opened holding the text instead, all of it selected, so that what the
+    // user types takes its place. Accepting a name that is no existing file
+    // leaves the dialog up (below).
+    if (!initialName.empty()) {
+        if (GtkWidget* widget = fileChooserWidgetIn(dialog))
+            g_signal_emit_by_name(widget, "location-popup", initialName.c_str());
+        GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(dialog));
+        if (field && GTK_IS_EDITABLE(field))
+            gtk_editable_select_region(GTK_EDITABLE(field), 0, -1);
+    }
     std::string path;
     while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         gchar* chosen = gtk_file_chooser_get_filename(chooser);

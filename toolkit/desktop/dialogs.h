@@ -13,7 +13,8 @@ namespace vextora::desktop {
 
 int messageBox(const std::string& text, const std::string& title, int style, ControlId owner);
 WarningChoice warningBox(const std::string& text, ControlId owner);
-std::string openDialog(ControlId owner, const std::vector<FileFilter>& filters);
+// The file-name field first holds `initialName` (nothing when it is empty).
+std::string openDialog(ControlId owner, const std::string& initialName, const std::vector<FileFilter>& filters);
 std::optional<ColorValue> colourDialog(ControlId owner, ColorValue colour);
 
 // Case-insensitive match of a file name against patterns separated by ";",

@@ -763,6 +763,14 @@ TEST_F(RealProgram, EveryCaptionReadsInFullInItsBox)
     EXPECT_EQ(controls, 80);
 }
 
+TEST_F(RealProgram, TheFirstOpenDialogsNameFieldHoldsStarDotStarSelected)
+{
+    // What the user types replaces it.
+    const auto probe = run({ WINDOW_PROBE, "--name-field" }, artefacts / "work");
+    ASSERT_EQ(probe.exitCode, 0);
+    EXPECT_EQ(probe.output, "*.*\t*.*\n");
+}
+
 TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgram)
 {
     Program program(artefacts / "work", artefacts / "destroyed.log");

@@ -2,11 +2,15 @@
 // is up (every control of the main window made, as the program made it),
 // prints what each caption needs against the box it was given, one line per
 // control: kind, width, height, needed width, needed height, caption (with
-// "\n" for a line break). Then it ends with 0.
+// "\n" for a line break). With "--name-field" it prints instead the dialog's
+// text fields on the screen, one line each: the text, a tab, its selected part.
+// Then it ends with 0.
 #include "toolkit/backend.h"
 #include "toolkit/desktop/desktop_backend.h"
 #include "toolkit/desktop/native_widgets.h"
 #include "ui/main_window.h"
+
+#include "../shown_entries.h"
 
 #include <cstdio>
 #include <string>
@@ -45,17 +49,24 @@ std::string oneLine(const std::string& caption)
     return line;
 }
 
-gboolean measureOnceTheDialogIsUp(gpointer)
+gboolean measureOnceTheDialogIsUp(gpointer nameField)
 {
-    bool dialogUp = false;
+    GtkWidget* dialog = nullptr;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
         const char* title = gtk_window_get_title(GTK_WINDOW(item->data));
-        dialogUp = dialogUp || (title && std::string(title) == "Open" && gtk_widget_get_mapped(GTK_WIDGET(item->data)));
+        if (title && std::string(title) == "Open" && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            dialog = GTK_WIDGET(item->data);
     }
     g_list_free(windows);
-    if (!dialogUp)
+    if (!dialog)
         return G_SOURCE_CONTINUE;
+    if (nameField) {
+        for (const xtest::ShownEntry& entry : xtest::shownEntries(dialog))
+            std::printf("%s\t%s\n", entry.text.c_str(), entry.selected.c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
     for (ControlId id = 1; std::optional<ControlView> view = controlView(id); ++id) {
         GtkWidget* widget = desktop::nativeWidget(id);
         Need need = widget ? needOf(*view, widget) : Need {};
@@ -69,8 +80,9 @@ gboolean measureOnceTheDialogIsUp(gpointer)
 
 int main(int argc, char** argv)
 {
+    const bool nameField = argc > 1 && std::string(argv[1]) == "--name-field";
     if (!startDesktopBackend(argc, argv))
         return 2;
-    g_timeout_add(20, measureOnceTheDialogIsUp, nullptr);
+    g_timeout_add(20, measureOnceTheDialogIsUp, GINT_TO_POINTER(nameField));
     build_main_window();
 }
