@@ -2,9 +2,9 @@
 // the sizes the program and its decoders allocate: a template at p = 127
 // (3 MB), a 12-megapixel picture (36 MB), the template at p = 625 (75 MB).
 // What allocDibImage does (calloc, then the advice, then every byte written
-// once), and the same through glibc's own large-page tunable, which the
-// decoders could be started with: run this with
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see that.
+// once), and the same through glibc's own large-page tunable (run this with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1). Fresh memory flatters the advice:
+// scripts/bench-job.sh weighs it once other programs have run in between.
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 extern char** environ;
 
@@ -31,28 +30,6 @@ size_t startedSoFar = 0;
 
 // A decoder tells us little: a few events and a result.
 constexpr size_t kLongestReport = 256;
-
-// The program's environment, and for the decoder's C library: large pages
-// for the picture library's bitmaps, which it fills right after allocating.
-char** decoderEnvironment()
-{
-    static std::vector<std::string> variables;
-    static std::vector<char*> pointers;
-    if (pointers.empty()) {
-        std::string tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-        for (char** variable = environ; *variable; ++variable) {
-            if (std::strncmp(*variable, "GLIBC_TUNABLES=", 15) == 0)
-                tunables = *variable + std::string(":glibc.malloc.hugetlb=1");
-            else
-                variables.push_back(*variable);
-        }
-        variables.push_back(tunables);
-        for (std::string& variable : variables)
-            pointers.push_back(variable.data());
-        pointers.push_back(nullptr);
-    }
-    return pointers.data();
-}
 
 // What a report says so far. Parsing stops at the first message that is
 // incomplete or makes no sense; a result counts only as the report's end.
@@ -179,7 +156,7 @@ struct DecoderBatch::State {
             std::optional<DecoderProcess> process = DecoderProcess::start(program,
                 { program, std::to_string(getpid()), std::to_string(start.addressSpaceBytes), std::to_string(start.cpuSeconds),
                     libraryPath, fileNames[next], std::to_string(faceSide) },
-                decoderEnvironment());
+                environ);
             if (!process) {
                 done[next] = DecoderOutcome {};
                 continue;

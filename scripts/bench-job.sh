@@ -79,6 +79,9 @@ add() {
 }
 for s in 254 1250; do
   add "ours, face $s" "$bin/bench_job" job "$s" "$work/ours$s.bmp" "${photos[@]}"
+  # The same with glibc's large-page tunable, which the decoders inherit:
+  # it wins on fresh memory and loses once other programs have fragmented it.
+  add "ours, large-page malloc, face $s" env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$bin/bench_job" job "$s" "$work/ours$s.bmp" "${photos[@]}"
   imagemagick_command "$s" "$work/im$s.bmp"
   add "ImageMagick convert, face $s" "${im[@]}"
   if [ -x "$bin/bench_vips_net" ]; then
