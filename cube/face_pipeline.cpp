@@ -206,8 +206,19 @@ void load_images()
     revertPointer(cube_controls.wndmain);
 }
 
+static bool rebuilding = false;
+
+bool rebuild_running() { return rebuilding; }
+
 void rebuild_images()
 {
+    if (rebuilding)
+        return;
+    // Cleared however the rebuild ends, also when the program's end unwinds it.
+    struct Running {
+        Running() { rebuilding = true; }
+        ~Running() { rebuilding = false; }
+    } running;
     release_images();
     init_template();
     load_images();

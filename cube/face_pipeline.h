@@ -17,8 +17,14 @@ extern const std::array<BgrColor, 6> face_tint_colors;
 
 void load_images();
 
-// release_images, init_template, load_images: what every rebuild runs.
+// release_images, init_template, load_images: what every rebuild runs. A
+// rebuild never starts inside another: the front picture's message box keeps
+// events coming while it waits, and a Paint among them finds `changed` still
+// set (a second rebuild would show a second box).
 void rebuild_images();
+
+// While a rebuild runs (its message box is up): the pieces are half made.
+bool rebuild_running();
 
 // The octagon's eight corners (clamped to the template) and the guide
 // square's four, for a template of side 2 * template_size + 1.

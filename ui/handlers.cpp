@@ -45,15 +45,6 @@ void show_piece(ControlId view, const DibImage* piece, int x, int y, int x2, int
         blitDibToControl(view, piece, x, y, 0, 0, x2, y2);
 }
 
-// While a rebuild started here runs. Its message box keeps the main window's
-// Paint coming, and that Paint finds `changed` still set.
-bool rebuild_running = false;
-
-struct RebuildRunning {
-    RebuildRunning() { rebuild_running = true; }
-    ~RebuildRunning() { rebuild_running = false; }
-};
-
 } // namespace
 
 void repaint_wndmain(const EventHandlerArgs&)
@@ -81,14 +72,12 @@ void set_template_colors(const EventHandlerArgs& args)
 
 void repaint_imagetabs(const EventHandlerArgs& args)
 {
-    // A repaint inside a rebuild neither starts a second one (a second box
-    // for the same picture) nor shows the pieces half made.
-    if (rebuild_running)
+    // A repaint inside a rebuild (while its message box is up) shows no
+    // half-made pieces; the rebuild itself starts no second one.
+    if (rebuild_running())
         return;
-    if (app.changed) {
-        const RebuildRunning running;
+    if (app.changed)
         rebuild_images();
-    }
     const ControlId id = args.id;
     app.current_tab = id;
 

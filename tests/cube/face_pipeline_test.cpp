@@ -430,12 +430,19 @@ TEST_F(FacePipeline, AFrontThatCantBeDecodedEndsTheProgramAfterTheMessage)
         SCOPED_TRACE(c.name);
         rebuild_at(1);
         setText(cube_controls.select_buttons[0], c.caption);
+        const size_t boxes_before = headless::recording().messageBoxes.size();
         headless::answerMessageBox(1, [] {
             // The images go only once the message is closed.
             EXPECT_NE(app.template_image, nullptr);
+            // A rebuild asked for meanwhile (by a Paint that the box lets
+            // through) starts none: no second message.
+            EXPECT_TRUE(rebuild_running());
+            rebuild_images();
+            EXPECT_NE(app.template_image, nullptr);
         });
         EXPECT_EQ(headless::runProgram([] { rebuild_images(); }), std::optional<int>(0));
-        ASSERT_FALSE(headless::recording().messageBoxes.empty());
+        EXPECT_FALSE(rebuild_running());
+        ASSERT_EQ(headless::recording().messageBoxes.size(), boxes_before + 1);
         const headless::MessageBoxRecord& box = headless::recording().messageBoxes.back();
         EXPECT_EQ(box.text, "Can't load selected image");
         EXPECT_EQ(box.title, "Error");

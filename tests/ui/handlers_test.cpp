@@ -460,5 +460,65 @@ TEST_F(ProgramTest, FrontThatIsNoPictureEndsTheProgram)
     EXPECT_TRUE(all_images_released());
 }
 
+// Roads to a rebuild that can't load the front picture.
+enum class FailingRebuild { SelectImageOnItsTab, PreviewAfterANewBackground, PrintAfterANewBackground };
+
+class CantLoadBox : public ProgramTest, public ::testing::WithParamInterface<FailingRebuild> { };
+
+// The box keeps the main window's Paint coming while it waits for OK, and
+// that Paint finds `changed` still set. Whichever handler's rebuild put the
+// box up, the Paint starts no second rebuild (a second box) and draws no
+// half-made piece.
+TEST_P(CantLoadBox, APaintWhileItIsUpStartsNoSecondRebuild)
+{
+    int rebuilds_in_paint = -1;
+    bool swatches_redrawn = false;
+    bool view_drawn = true;
+    expect_cant_load_end([&] {
+        const int before = rebuilds();
+        paint(cube_controls.wndmain);
+        rebuilds_in_paint = rebuilds() - before;
+        swatches_redrawn = default_swatches(drawn(window_controls.colors_group));
+        const PixelSnapshot view = drawn(window_controls.face_views[0]);
+        const uint8_t* mask = surfaceDrawnMask(window_controls.face_views[0]);
+        view_drawn = mask && std::any_of(mask, mask + view.pixels.size(), [](uint8_t marked) { return marked != 0; });
+    });
+    const std::string notes = write_text("notes.txt", "plain text\n");
+    EXPECT_EQ(run_program(front, [&] {
+        const CubeControls& c = cube_controls;
+        const WindowControls& w = window_controls;
+        if (GetParam() == FailingRebuild::SelectImageOnItsTab) {
+            ASSERT_TRUE(click(w.tab_items[1]));
+            cover(w.colors_group, kMarker);
+            answer_open(notes);
+            click(c.select_buttons[0]);
+            return;
+        }
+        headless::answerColourDialog(makeColorValue(140, 140, 140));
+        ASSERT_TRUE(click(w.color_buttons[0])); // a rebuild to come
+        cover(w.colors_group, kMarker);
+        write_text("front.bmp", "no longer a picture\n");
+        click(GetParam() == FailingRebuild::PreviewAfterANewBackground ? c.preview_button : c.print_button);
+    }), 0);
+    const headless::Recording& rec = recording();
+    ASSERT_EQ(rec.messageBoxes.size(), 1u);
+    EXPECT_EQ(rec.messageBoxes[0].text, "Can't load selected image");
+    EXPECT_EQ(rebuilds_in_paint, 0);
+    EXPECT_TRUE(swatches_redrawn) << "the Paint did not run inside the box";
+    EXPECT_FALSE(view_drawn);
+    EXPECT_TRUE(rec.printDialogs.empty());
+    EXPECT_TRUE(all_images_released());
+}
+
+std::string road_name(const ::testing::TestParamInfo<FailingRebuild>& road)
+{
+    const char* const names[] = { "SelectImageOnItsTab", "PreviewAfterANewBackground", "PrintAfterANewBackground" };
+    return names[int(road.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CantLoadBox,
+    ::testing::Values(FailingRebuild::SelectImageOnItsTab, FailingRebuild::PreviewAfterANewBackground, FailingRebuild::PrintAfterANewBackground),
+    road_name);
+
 } // namespace
 } // namespace vextora::testing

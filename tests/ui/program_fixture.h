@@ -128,10 +128,11 @@ protected:
     }
 
     // The test expects the program to show "Can't load selected image" and
-    // end there, before or during its session; the box is answered with OK.
-    void expect_cant_load_end()
+    // end there, before or during its session; the box is answered with OK
+    // (after `while_shown` has run).
+    void expect_cant_load_end(headless::WhileShown while_shown = {})
     {
-        headless::answerMessageBox(kIdOk);
+        headless::answerMessageBox(kIdOk, std::move(while_shown));
         ends_early = true;
     }
 
