@@ -17,7 +17,7 @@ struct KeptFace {
     std::string fileName;
     PictureFileIdentity identity;
     int side;
-    std::unique_ptr<DibImage, ImageRelease> face;
+    std::unique_ptr<DibImage, ImageRelease> face; // empty while lent out
 };
 
 // One per face, in face order.
@@ -45,7 +45,7 @@ FaceLoads::FaceLoads(const std::vector<std::string>& fileNames, int side)
         std::optional<KeptFace>& face = kept.at(k);
         if (face && face->side != side)
             face.reset();
-        if (!face || !identities_[k] || face->fileName != fileNames[k] || face->identity != *identities_[k]) {
+        if (!face || !face->face || !identities_[k] || face->fileName != fileNames[k] || face->identity != *identities_[k]) {
             decodedAs_[k] = toDecode.size();
             toDecode.push_back(fileNames[k]);
         }
@@ -54,18 +54,31 @@ FaceLoads::FaceLoads(const std::vector<std::string>& fileNames, int side)
         decoded_.emplace(toDecode, side);
 }
 
-DibImage* FaceLoads::take(size_t k)
+// A face the rebuild changes in place is kept as a copy; one it leaves as it
+// is goes to its slot alone and comes back at the end of the rebuild, so
+// that the largest faces are not held twice.
+DibImage* FaceLoads::take(size_t k, bool will_change)
 {
     std::optional<KeptFace>& face = kept.at(k);
     if (decodedAs_[k] == kKept)
-        return cloneDibImage(face->face.get());
+        return will_change ? cloneDibImage(face->face.get()) : face->face.release();
     DibImage* image = decoded_->take(decodedAs_[k]);
     face.reset();
     if (image && identities_[k]) {
-        if (DibImage* copy = cloneDibImage(image))
+        DibImage* copy = will_change ? cloneDibImage(image) : nullptr;
+        if (copy || !will_change)
             face = KeptFace { fileNames_[k], *identities_[k], side_, std::unique_ptr<DibImage, ImageRelease>(copy) };
     }
     return image;
+}
+
+bool take_back_lent_face(size_t k, DibImage* image)
+{
+    std::optional<KeptFace>& face = kept.at(k);
+    if (!face || face->face || !image || image->width != face->side || image->height != face->side)
+        return false;
+    face->face.reset(image);
+    return true;
 }
 
 void forget_kept_faces()

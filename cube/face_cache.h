@@ -39,9 +39,13 @@ public:
     // fileNames[k] is face k's picture, in face order from the front.
     FaceLoads(const std::vector<std::string>& fileNames, int side);
 
-    // Face k, side x side, a new image owned by the caller; nullptr when its
-    // picture can't be decoded. Taking a face waits for those before it.
-    DibImage* take(size_t face);
+    // Face k, side x side, an image owned by the caller; nullptr when its
+    // picture can't be decoded. Taking a face waits for those before it. A
+    // face the caller won't change (will_change false) is the kept face
+    // itself, lent without a copy: hand it back unchanged through
+    // take_back_lent_face before it is released, or it is decoded anew next
+    // time.
+    DibImage* take(size_t face, bool will_change);
 
 private:
     int side_;
@@ -51,6 +55,10 @@ private:
     std::optional<PictureLoads> decoded_;
     static constexpr size_t kKept = SIZE_MAX;
 };
+
+// Face k's lent image back among the kept faces, which then own it; false
+// (the image stays the caller's) when face k has nothing lent out.
+bool take_back_lent_face(size_t face, DibImage* image);
 
 // Forgets every kept face: the next rebuild decodes all.
 void forget_kept_faces();

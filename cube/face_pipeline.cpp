@@ -125,12 +125,19 @@ void load_images()
     // the others' decoders start together, the front's first, and each face
     // comes back already scaled to side x side.
     const bool locked = isChecked(cube_controls.lock_box);
+    const size_t loaded_faces = locked ? 1 : face_slots.size();
     std::vector<std::string> names;
-    for (size_t k = 0; k < (locked ? 1 : face_slots.size()); ++k)
+    for (size_t k = 0; k < loaded_faces; ++k)
         names.push_back(getCaptionOrContent(cube_controls.select_buttons[k]));
+    // Whether the steps below change face k in place (the lock clears the
+    // "vextora colorize" boxes before they are read).
+    auto will_change = [&](size_t k) {
+        return isChecked(cube_controls.flip_vertical_boxes[k]) || isChecked(cube_controls.flip_horizontal_boxes[k])
+            || isChecked(cube_controls.colorize_background_boxes[k]) || (!locked && isChecked(cube_controls.colorize_scheme_boxes[k]));
+    };
     std::optional<FaceLoads> loads;
     loads.emplace(names, side);
-    fill_slot(app.front_image, loads->take(0));
+    fill_slot(app.front_image, loads->take(0, will_change(0)));
     if (!app.front_image) {
         loads.reset(); // the other decoders stopped and reaped before the message
         front_picture_failed();
@@ -139,7 +146,7 @@ void load_images()
         setCheckedState(std::vector<ControlId>(cube_controls.colorize_scheme_boxes.begin(), cube_controls.colorize_scheme_boxes.end()), 0);
     } else {
         for (size_t k = 1; k < face_slots.size(); ++k) {
-            DibImage* face = loads->take(k);
+            DibImage* face = loads->take(k, will_change(k));
             // A face that can't be decoded is left blank in the background
             // colour; only the front picture is worth ending the program for.
             fill_slot(app.*face_slots[k], face ? face : solid_image(side, side, toBgr(app.bg_color)));
@@ -148,7 +155,7 @@ void load_images()
     loads.reset();
 
     // Each option goes through every face before the next option starts.
-    const size_t option_faces = locked ? 1 : face_slots.size();
+    const size_t option_faces = loaded_faces;
     for (size_t k = 0; k < option_faces; ++k) {
         if (app.*face_slots[k] && isChecked(cube_controls.flip_vertical_boxes[k]))
             flipDibRows(app.*face_slots[k]);
@@ -201,6 +208,16 @@ void load_images()
     app.octogon_points = octagon_points_for(app.template_size);
     app.guide_points = guide_points_for(app.template_size);
 
+    // Faces lent unchanged go back to be kept, out of every slot that holds them.
+    for (size_t k = 0; k < loaded_faces; ++k) {
+        DibImage* face = app.*face_slots[k];
+        if (face && take_back_lent_face(k, face)) {
+            for (ImageSlot slot : face_slots) {
+                if (app.*slot == face)
+                    app.*slot = nullptr;
+            }
+        }
+    }
     release_source_images();
     app.changed = 0;
     revertPointer(cube_controls.wndmain);

@@ -5,6 +5,7 @@
 
 #include "cube/face_cache.h"
 #include "imaging/decoder_test_hooks.h"
+#include "imaging/dib_image_test_hooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,41 @@ TEST_F(FaceCache, AnUnchangedRebuildDecodesNothingAndGivesWhatAFreshDecodeGives)
     forget_kept_faces();
     EXPECT_EQ(decoders_for_a_rebuild(), 6u);
     EXPECT_TRUE(same_bytes(reused, copies_of_the_pieces()));
+}
+
+// A face that no option changes is lent to its slot without a copy and comes
+// back at the end of the rebuild; one that an option changes is copied. Each
+// option alone: a face lent by mistake would come back changed, and the next
+// rebuild would change it once more.
+TEST_F(FaceCache, EachOptionThatChangesAFaceKeepsItsKeptFaceAsDecoded)
+{
+    for (auto boxes : { &CubeControls::flip_vertical_boxes, &CubeControls::flip_horizontal_boxes,
+             &CubeControls::colorize_background_boxes, &CubeControls::colorize_scheme_boxes }) {
+        forget_kept_faces();
+        for (auto set : { &CubeControls::flip_vertical_boxes, &CubeControls::flip_horizontal_boxes,
+                 &CubeControls::colorize_background_boxes, &CubeControls::colorize_scheme_boxes })
+            setCheckedState((cube_controls.*set)[2], set == boxes ? 1 : 0);
+        EXPECT_EQ(decoders_for_a_rebuild(), 6u);
+        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+        const std::vector<Image> reused = copies_of_the_pieces();
+        forget_kept_faces();
+        EXPECT_EQ(decoders_for_a_rebuild(), 6u);
+        EXPECT_TRUE(same_bytes(reused, copies_of_the_pieces()));
+    }
+}
+
+TEST_F(FaceCache, BetweenRebuildsSixFacesAreKeptBesideTheTemplateAndItsPieces)
+{
+    const long before = liveDibImageCount();
+    EXPECT_EQ(decoders_for_a_rebuild(), 6u);
+    EXPECT_EQ(liveDibImageCount() - before, 1 + 13 + 6);
+    setCheckedState(cube_controls.flip_horizontal_boxes[4], 1);
+    EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+    EXPECT_EQ(liveDibImageCount() - before, 1 + 13 + 6);
+    setCheckedState(cube_controls.lock_box, 1);
+    EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+    EXPECT_EQ(liveDibImageCount() - before, 1 + 13 + 6);
 }
 
 TEST_F(FaceCache, APictureRewrittenInPlaceWithItsOldTimeIsDecodedAgain)
