@@ -404,19 +404,32 @@ bool shown(const std::string& window, const std::string& title)
 
 // Return in the window, again while it stays up (an Open dialog's location
 // field may still be completing, a box may not have the keyboard yet), until
-// `done`. The key goes to that window alone: none reaches one that comes after it.
+// `done`. Each Return goes to that window alone: xdotool gives it the keyboard
+// and then presses, in one go, and presses nothing once it is gone. (Not "key
+// --window": that presses as the server's own key while the window has the
+// keyboard but lets go by an event sent to it once it hasn't, and a Return
+// that closes its window then stays held down, repeating into whatever
+// window comes next.)
 bool returnUntil(const std::string& window, const std::string& title, const std::function<bool()>& done)
 {
     return waitFor([&] {
         if (shown(window, title))
-            run({ "xdotool", "key", "--window", window, "Return" });
+            run({ "xdotool", "windowfocus", window, "key", "Return" });
         return done();
     },
         30000);
 }
 
-// The start-up Open dialog answered with the picture; then the main window's id.
-void answerStartupDialog(const fs::path& picture, std::string& main)
+// Where "Global Options" shows the background swatch, in the colour it
+// starts with: never a colour of the face views that lie there on other tabs.
+bool showsBackgroundSwatch(const fs::path& scratch, const Geometry& window)
+{
+    return Screen(scratch).at(window.x + 5 + 5 + 110, window.y + 2 + 100 + 20) == BgrColor { 140, 140, 140 };
+}
+
+// The start-up Open dialog answered with the picture; then the main window's
+// id, once the window shows its first Paint.
+void answerStartupDialog(const fs::path& picture, const fs::path& scratch, std::string& main)
 {
     const std::string open = typeIntoOpenDialog(picture, 60000);
     ASSERT_FALSE(open.empty()) << "no Open dialog";
@@ -426,6 +439,8 @@ void answerStartupDialog(const fs::path& picture, std::string& main)
         return !main.empty();
     }))
         << "no main window";
+    // What is clicked before the window's first Paint may not reach its control yet.
+    ASSERT_TRUE(waitFor([&] { return showsBackgroundSwatch(scratch, geometryOf(main)); }, 30000)) << "no first Paint";
 }
 
 class RealProgram : public ::testing::Test {
@@ -470,7 +485,7 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     ASSERT_TRUE(program.started());
 
     std::string main;
-    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
 
     Geometry window = geometryOf(main);
     EXPECT_EQ(window.width, 610);
@@ -506,7 +521,7 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     // Back to "Global Options", then "Preview/save".
     for (int i = 0; i < 3; ++i)
         key("ctrl+Page_Up");
-    run({ "xdotool", "sleep", "0.5" });
+    ASSERT_TRUE(waitFor([&] { return showsBackgroundSwatch(artefacts, window); }, 20000)) << "not back on \"Global Options\"";
     clickAt(window.x + 5 + 115 + 47, window.y + 2 + 460 + 11);
     std::string preview;
     std::string question;
@@ -547,8 +562,7 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     EXPECT_TRUE(previewShown) << "the preview differs at " << previewMismatch;
 
     // Yes: the file, byte for byte the headless program's; the preview goes.
-    ASSERT_TRUE(focus(question));
-    key("Return");
+    ASSERT_TRUE(returnUntil(question, "Vextora!", [&] { return !shown(question, "Vextora!"); }));
     fs::path saved = artefacts / "work" / "vextora.bmp";
     EXPECT_TRUE(waitFor([&] { return visibleWindows("Vextora!").empty(); }, 20000)) << "the preview stayed";
     ASSERT_TRUE(waitFor([&] { return fs::exists(saved) && bytesOf(saved).size() == expected.bmp.size(); }, 20000));
@@ -588,7 +602,7 @@ TEST_F(RealProgram, AFaceViewAfterAQualityChangeShowsOnlyTheCurrentPiece)
     Program program(artefacts / "work", artefacts / "quality.log");
     ASSERT_TRUE(program.started());
     std::string main;
-    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
     const Geometry window = geometryOf(main);
     const int viewX = window.x + 5 + 25;
     const int viewY = window.y + 2 + 72;
@@ -652,7 +666,7 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
     Program program(artefacts / "work", artefacts / "error-box.log");
     ASSERT_TRUE(program.started());
     std::string main;
-    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
     const Geometry window = geometryOf(main);
     const int viewX = window.x + 5 + 25;
     const int viewY = window.y + 2 + 72;
@@ -705,7 +719,7 @@ TEST_F(RealProgram, ClosingTheMainWindowWhileTheSaveQuestionIsUpThenYesSavesWher
     Program program(artefacts / "work", artefacts / "close-then-yes.log");
     ASSERT_TRUE(program.started());
     std::string main;
-    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
     const Geometry window = geometryOf(main);
     ASSERT_TRUE(focus(main));
     clickAt(window.x + 5 + 150 + 5 + 6, window.y + 2 + 100 + 280 + 14); // "crop sides"
@@ -776,7 +790,7 @@ TEST_F(RealProgram, AMainWindowTakenAwayFromOutsideEndsTheProgram)
     Program program(artefacts / "work", artefacts / "destroyed.log");
     ASSERT_TRUE(program.started());
     std::string main;
-    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, main));
+    ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
 
     // No window manager's close request: another client destroys the window.
     // The program must end rather than live on without it; requests of its
