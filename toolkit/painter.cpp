@@ -136,12 +136,6 @@ RectBounds fillCanvas(Canvas canvas, BgrColor colour)
     return fillBlock(canvas, 0, 0, canvas.bitmap->width, canvas.bitmap->height, colour);
 }
 
-void plotPixel(Canvas canvas, int x, int y, BgrColor colour)
-{
-    if (x >= 0 && y >= 0 && x < canvas.bitmap->width && y < canvas.bitmap->height)
-        Brush(canvas, colour).pixel(x, y);
-}
-
 RectBounds drawLine(Canvas canvas, int x1, int y1, int x2, int y2, BgrColor colour)
 {
     const Wide dx = Wide(x2) - x1, dy = Wide(y2) - y1;

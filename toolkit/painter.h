@@ -47,7 +47,4 @@ RectBounds copyPixels(Canvas canvas, int x, int y, const DibBitmap& source, int 
 RectBounds stretchPixels(Canvas canvas, int x, int y, int width, int height,
     const DibBitmap& source, int sx, int sy, int sourceWidth, int sourceHeight);
 
-// One pixel, when it lies on the canvas (for text).
-void plotPixel(Canvas canvas, int x, int y, BgrColor colour);
-
 } // namespace vextora

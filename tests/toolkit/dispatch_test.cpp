@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -368,6 +369,42 @@ TEST_F(Dispatch, PositionsAreKeptAsGivenAndAWindowIsCentred)
     EXPECT_EQ(controlView(radio2)->page, tab1);
     EXPECT_EQ(getRect(radio2).top, 32);
     EXPECT_EQ(measureControlSize(kScreen).width, 1920);
+}
+
+// A face view keeps what was pasted only until the platform would wipe it: the
+// page being shown again, or the window repainted over it. The Click and
+// Paint handlers then see a clean frame and draw what is current.
+TEST_F(Dispatch, AFaceViewForgetsItsPasteWhenItsPageIsShownOrTheWindowRepaintsIt)
+{
+    ImagePtr piece(allocDibImage(300, 300));
+    std::memset(piece->bits, 0x44, piece->bytesTotal);
+    const auto pasted = [&](int x, int y) {
+        const DibImage* pixels = surfacePixels(view);
+        return pixels && dibRow(*pixels, y)[3 * x] == 0x44 && surfaceDrawnMask(view)[y * pixels->width + x];
+    };
+    std::vector<bool> seenByTabClick;
+    duringA = [&](const EventHandlerArgs& args) {
+        if (args.event == EventId::Click)
+            seenByTabClick.push_back(pasted(10, 10));
+    };
+    attachEventHandlers(tab2, EventId::Click, handlerA);
+    bool keptUntilShownAgain = false, nearCornerAfterRepaint = true, farCornerAfterRepaint = false;
+    runSession([&] {
+        hl::click(tab2);
+        blitDibToControl(view, piece.get(), 0, 0, 0, 0, 300, 300);
+        hl::click(tab1);
+        keptUntilShownAgain = pasted(10, 10);
+        hl::click(tab2);
+        blitDibToControl(view, piece.get(), 0, 0, 0, 0, 300, 300);
+        // The view's corner is at (5 + 25, 2 + 72) in the window.
+        paintRequested(window, { 30, 74, 130, 174 });
+        nearCornerAfterRepaint = pasted(99, 99);
+        farCornerAfterRepaint = pasted(100, 100) && pasted(299, 299);
+    });
+    EXPECT_EQ(seenByTabClick, (std::vector<bool> { false, false }));
+    EXPECT_TRUE(keptUntilShownAgain);
+    EXPECT_FALSE(nearCornerAfterRepaint);
+    EXPECT_TRUE(farCornerAfterRepaint);
 }
 
 } // namespace

@@ -512,15 +512,4 @@ TEST(Painter, AStretchToTheSameSizeEqualsACopy)
     EXPECT_TRUE(stretched.paddingIntact());
 }
 
-TEST(Painter, PixelsOutsideTheCanvasAreDropped)
-{
-    TestCanvas canvas(3, 2);
-    for (auto [x, y] : { Pixel { -1, 0 }, Pixel { 3, 0 }, Pixel { 0, 2 }, Pixel { INT_MIN, INT_MAX } })
-        plotPixel(canvas.canvas(), x, y, kRed);
-    EXPECT_TRUE(canvas.changed().empty());
-    plotPixel(canvas.canvas(), 2, 1, kRed);
-    EXPECT_EQ(canvas.changed(), (PixelSet { { 2, 1 } }));
-    EXPECT_TRUE(canvas.paddingIntact());
-}
-
 } // namespace
