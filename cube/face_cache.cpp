@@ -3,21 +3,16 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <memory>
 
 namespace vextora {
 
 namespace {
 
-struct ImageRelease {
-    void operator()(DibImage* image) const { freeDibImage(image); }
-};
-
 struct KeptFace {
     std::string fileName;
     PictureFileIdentity identity;
     int side;
-    std::unique_ptr<DibImage, ImageRelease> face; // empty while lent out
+    ImagePtr face; // empty while lent out
 };
 
 // One per face, in face order.
@@ -67,7 +62,7 @@ DibImage* FaceLoads::take(size_t k, bool will_change)
     if (image && identities_[k]) {
         DibImage* copy = will_change ? cloneDibImage(image) : nullptr;
         if (copy || !will_change)
-            face = KeptFace { fileNames_[k], *identities_[k], side_, std::unique_ptr<DibImage, ImageRelease>(copy) };
+            face = KeptFace { fileNames_[k], *identities_[k], side_, ImagePtr(copy) };
     }
     return image;
 }

@@ -155,16 +155,15 @@ void load_images()
     loads.reset();
 
     // Each option goes through every face before the next option starts.
-    const size_t option_faces = loaded_faces;
-    for (size_t k = 0; k < option_faces; ++k) {
+    for (size_t k = 0; k < loaded_faces; ++k) {
         if (app.*face_slots[k] && isChecked(cube_controls.flip_vertical_boxes[k]))
             flipDibRows(app.*face_slots[k]);
     }
-    for (size_t k = 0; k < option_faces; ++k) {
+    for (size_t k = 0; k < loaded_faces; ++k) {
         if (app.*face_slots[k] && isChecked(cube_controls.flip_horizontal_boxes[k]))
             mirrorDibImage(app.*face_slots[k]);
     }
-    for (size_t k = 0; k < option_faces; ++k) {
+    for (size_t k = 0; k < loaded_faces; ++k) {
         if (app.*face_slots[k] && isChecked(cube_controls.colorize_background_boxes[k]))
             tintDibImage(app.*face_slots[k], template_background());
     }

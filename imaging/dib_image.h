@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vextora {
@@ -61,6 +62,16 @@ DibImage* allocDibImage(int width, int height);
 
 // Releases the image, its bitmap and pixel memory. Never given nullptr.
 void freeDibImage(DibImage* image);
+
+// The one owner of an image, for holders that release it by scope.
+struct DibImageDeleter {
+    void operator()(DibImage* image) const
+    {
+        if (image)
+            freeDibImage(image);
+    }
+};
+using ImagePtr = std::unique_ptr<DibImage, DibImageDeleter>;
 
 // An independent copy, all bytesTotal bytes; nullptr when the make fails.
 DibImage* cloneDibImage(const DibImage* image);

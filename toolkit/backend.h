@@ -17,15 +17,6 @@
 
 namespace vextora {
 
-struct DibImageDeleter {
-    void operator()(DibImage* image) const
-    {
-        if (image)
-            freeDibImage(image);
-    }
-};
-using ImagePtr = std::unique_ptr<DibImage, DibImageDeleter>;
-
 // The three ways out of a toolkit warning box.
 enum class WarningChoice {
     GoOn,

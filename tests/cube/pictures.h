@@ -6,18 +6,10 @@
 #include "imaging/dib_image.h"
 
 #include <array>
-#include <memory>
 
 namespace vextora::testing {
 
-struct ImageDeleter {
-    void operator()(DibImage* image) const
-    {
-        if (image)
-            freeDibImage(image);
-    }
-};
-using Image = std::unique_ptr<DibImage, ImageDeleter>;
+using Image = ImagePtr;
 
 // Top-left, top-right, bottom-left, bottom-right.
 using Quadrants = std::array<BgrColor, 4>;
