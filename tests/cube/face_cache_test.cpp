@@ -23,6 +23,24 @@ Quadrants colours_of(int k, int shade = 0)
     return q;
 }
 
+std::vector<Image> copies_of_the_pieces()
+{
+    std::vector<Image> pieces;
+    for (DibImage* piece : { app.front_piece, app.rear_piece, app.left_side_piece, app.right_side_piece, app.center_piece,
+             app.top_left_corner, app.bottom_right_corner, app.right_flap })
+        pieces.push_back(Image(cloneDibImage(piece)));
+    return pieces;
+}
+
+bool same_bytes(const std::vector<Image>& a, const std::vector<Image>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i]->bytesTotal != b[i]->bytesTotal || std::memcmp(a[i]->bits, b[i]->bits, a[i]->bytesTotal) != 0)
+            return false;
+    }
+    return true;
+}
+
 class FaceCache : public CubeTest {
 protected:
     void SetUp() override
@@ -44,26 +62,20 @@ protected:
         return decodersStarted() - before;
     }
 
+    // Two rebuilds that take every face from before, then one that decodes
+    // them all again: the pieces come out the same.
+    void expect_kept_faces_give_what_a_fresh_decode_gives()
+    {
+        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
+        const std::vector<Image> reused = copies_of_the_pieces();
+        forget_kept_faces();
+        EXPECT_EQ(decoders_for_a_rebuild(), 6u);
+        EXPECT_TRUE(same_bytes(reused, copies_of_the_pieces()));
+    }
+
     std::array<std::string, 6> paths;
 };
-
-std::vector<Image> copies_of_the_pieces()
-{
-    std::vector<Image> pieces;
-    for (DibImage* piece : { app.front_piece, app.rear_piece, app.left_side_piece, app.right_side_piece, app.center_piece,
-             app.top_left_corner, app.bottom_right_corner, app.right_flap })
-        pieces.push_back(Image(cloneDibImage(piece)));
-    return pieces;
-}
-
-bool same_bytes(const std::vector<Image>& a, const std::vector<Image>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i]->bytesTotal != b[i]->bytesTotal || std::memcmp(a[i]->bits, b[i]->bits, a[i]->bytesTotal) != 0)
-            return false;
-    }
-    return true;
-}
 
 TEST_F(FaceCache, AnUnchangedRebuildDecodesNothingAndGivesWhatAFreshDecodeGives)
 {
@@ -73,13 +85,7 @@ TEST_F(FaceCache, AnUnchangedRebuildDecodesNothingAndGivesWhatAFreshDecodeGives)
         setCheckedState(cube_controls.flip_vertical_boxes[k], 1);
         setCheckedState(cube_controls.colorize_scheme_boxes[k], 1);
     }
-    EXPECT_EQ(decoders_for_a_rebuild(), 0u);
-    EXPECT_EQ(decoders_for_a_rebuild(), 0u);
-    const std::vector<Image> reused = copies_of_the_pieces();
-
-    forget_kept_faces();
-    EXPECT_EQ(decoders_for_a_rebuild(), 6u);
-    EXPECT_TRUE(same_bytes(reused, copies_of_the_pieces()));
+    expect_kept_faces_give_what_a_fresh_decode_gives();
 }
 
 // A face that no option changes is lent to its slot without a copy and comes
@@ -95,12 +101,7 @@ TEST_F(FaceCache, EachOptionThatChangesAFaceKeepsItsKeptFaceAsDecoded)
                  &CubeControls::colorize_background_boxes, &CubeControls::colorize_scheme_boxes })
             setCheckedState((cube_controls.*set)[2], set == boxes ? 1 : 0);
         EXPECT_EQ(decoders_for_a_rebuild(), 6u);
-        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
-        EXPECT_EQ(decoders_for_a_rebuild(), 0u);
-        const std::vector<Image> reused = copies_of_the_pieces();
-        forget_kept_faces();
-        EXPECT_EQ(decoders_for_a_rebuild(), 6u);
-        EXPECT_TRUE(same_bytes(reused, copies_of_the_pieces()));
+        expect_kept_faces_give_what_a_fresh_decode_gives();
     }
 }
 

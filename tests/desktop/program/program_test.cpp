@@ -427,6 +427,11 @@ bool showsBackgroundSwatch(const fs::path& scratch, const Geometry& window)
     return Screen(scratch).at(window.x + 5 + 5 + 110, window.y + 2 + 100 + 20) == BgrColor { 140, 140, 140 };
 }
 
+// A face view's top-left pixel on the screen: the tab control lies at (5, 2)
+// in the window, every face view at (25, 72) on its page.
+int faceViewX(const Geometry& window) { return window.x + 5 + 25; }
+int faceViewY(const Geometry& window) { return window.y + 2 + 72; }
+
 // The start-up Open dialog answered with the picture; then the main window's
 // id, once the window shows its first Paint.
 void answerStartupDialog(const fs::path& picture, const fs::path& scratch, std::string& main)
@@ -499,8 +504,8 @@ TEST_F(RealProgram, AUserPicksAPictureLooksAtAFacePreviewsSavesAndCloses)
     ASSERT_TRUE(focus(main));
     for (int i = 0; i < 3; ++i)
         key("ctrl+Page_Down");
-    const int viewX = window.x + 5 + 25;
-    const int viewY = window.y + 2 + 72;
+    const int viewX = faceViewX(window);
+    const int viewY = faceViewY(window);
     std::string mismatch;
     bool viewShown = waitFor([&] {
         Screen shot(artefacts);
@@ -604,8 +609,8 @@ TEST_F(RealProgram, AFaceViewAfterAQualityChangeShowsOnlyTheCurrentPiece)
     std::string main;
     ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
     const Geometry window = geometryOf(main);
-    const int viewX = window.x + 5 + 25;
-    const int viewY = window.y + 2 + 72;
+    const int viewX = faceViewX(window);
+    const int viewY = faceViewY(window);
     // Never drawn at any quality: the pieces reach 501 columns at most.
     const int backgroundX = viewX + 540, backgroundY = viewY + 20;
     // A radio button keeps the keys for itself: then the chosen tab, "Global
@@ -668,8 +673,8 @@ TEST_F(RealProgram, ANonPictureChosenForTheFrontOnItsTabShowsOneErrorBox)
     std::string main;
     ASSERT_NO_FATAL_FAILURE(answerStartupDialog(picture, artefacts, main));
     const Geometry window = geometryOf(main);
-    const int viewX = window.x + 5 + 25;
-    const int viewY = window.y + 2 + 72;
+    const int viewX = faceViewX(window);
+    const int viewY = faceViewY(window);
 
     // "front image": its piece, red at the top left.
     ASSERT_TRUE(focus(main));
